@@ -1,0 +1,33 @@
+# The two commands: `make run` starts the program, `make test` runs the whole test suite.
+# Both install what is missing first.
+
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+TEST := build/test
+SANITIZE := build/sanitize
+
+.PHONY: run test test-sanitize bench fuzz deps build clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore versimacchinatore-replay
+
+run: build
+	@./$(RELEASE)/versimacchinatore
+
+test: deps
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TEST) -j $(JOBS)
+	ctest --test-dir $(TEST) --output-on-failure -j $(JOBS)
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON
+	cmake --build $(SANITIZE) -j $(JOBS)
+	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,16 @@
+// Every byte of a text is shown as its code page 437 glyph: 0x01 as a smiling face, 0x0D as a
+// note, 0x82 as e acute, and so on. Byte 0 shows as a space, 0xFF as a no-break space.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vm {
+
+char32_t cp437Glyph(std::uint8_t byte);
+std::string cp437Utf8(std::uint8_t byte);
+// The byte whose glyph this is, or -1 when no byte has it (space and no-break space map back to
+// 32 and 255).
+int cp437ByteOf(char32_t glyph);
+
+}  // namespace vm

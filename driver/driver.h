@@ -1,0 +1,15 @@
+// The program's spine: start-up once, then poem after poem until the user ends it.
+#pragma once
+
+#include "devices/devices.h"
+
+namespace vm {
+
+struct Program;
+
+// Runs the whole program on the devices: start-up, then poem cycles until key 2 or a fatal
+// stop (whose report it writes and whose key it awaits). Returns the exit status, 0 in both
+// cases. Exceptions of the devices' own (a signal, the replay's power-off) pass through.
+int runProgram(Program& program, Devices& devices);
+
+}  // namespace vm
