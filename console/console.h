@@ -42,6 +42,8 @@ std::string readKey(Console& console);
 void bell(Console& console);
 float timeOfDay(Console& console);
 float randomUnit(Console& console);
+// INT(r * n + k) for a fresh random value r, formed in double precision.
+double drawInt(Console& console, double n, double k);
 void seedRandom(Console& console, double value);
 
 // The writing rule's pieces, shared with the fatal stop's report.

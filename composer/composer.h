@@ -1,0 +1,50 @@
+// The poem composer: the shape, the rhyme sets and the building of each line. Every random
+// value comes from the console's random source, in a fixed order within a poem.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "composer/poem.h"
+#include "console/console.h"
+#include "driver/mode_flags.h"
+#include "vocabulary/vocabulary.h"
+
+namespace vm {
+
+// The words gathered for one stanza: slot 0 the seed word, slots 1 to rhymeCount its rhymes,
+// all shuffled together.
+struct RhymeSet {
+    std::array<std::string, kWordCapacity + 1> setWords;
+    double rhymeCount = 0;    // 4 or more once the set is complete
+    std::string seedWord;
+    double suffixLength = 0;  // trailing characters a rhyme shares with the seed; the longest stride
+    std::string rhymeSuffix;  // the last suffixLength characters of the seed word
+    // Whether any set can be built from the run's word list (which never changes), for the
+    // shortest suffix 2 and 3: 1 yes, 0 no, -1 not yet known.
+    std::array<int, 4> possibleWithSuffix{-1, -1, -1, -1};
+};
+
+// Notes startTime, clears the poem and draws stanza and line counts until the poem has 1 to 21
+// lines.
+void drawPoemShape(Console& console, Poem& poem, PoemShape& shape, double& startTime);
+// Deals the poem's lines out to its stanzas, one line per stanza in turn.
+void assignLinesToStanzas(Poem& poem, PoemShape& shape);
+
+// Builds a shuffled set of at least 5 words that share their ending with a random seed word.
+void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& modes, RhymeSet& set);
+// For stanza numbers 1 to filledStanzas: builds a set, gives its words to that stanza's lines and
+// shows the progress on the status line.
+void handOutRhymes(Console& console, const WordList& words, const ModeFlags& modes, Poem& poem,
+                   const PoemShape& shape, RhymeSet& set, double startTime);
+
+// "1" for masculine, "2" for feminine, from the word's last letter.
+std::string genderCodeOf(const std::string& word);
+// The article class 1 to 6 of a word, from its gender and first letters.
+double articleClassOf(const std::string& word);
+// Completes line i: word (when it has none), article, phrase, end mark.
+void buildLine(Console& console, const Vocabulary& vocabulary, Poem& poem, int i);
+// Builds every line in order and shows each as soon as it is complete.
+void buildLines(Console& console, const Vocabulary& vocabulary, const ModeFlags& modes, Poem& poem);
+
+}  // namespace vm

@@ -1,0 +1,78 @@
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+#include "composer/composer.h"
+#include "console/fatal.h"
+#include "console/text.h"
+#include "ui/poem_screen.h"
+
+namespace vm {
+
+namespace {
+
+// Whether any seed can ever gather 4 rhymes: some word of at least `least` characters must have 4
+// other positions in the list holding a different word of at least that length with the same
+// last `least` characters.
+bool rhymeSetPossible(const WordList& words, std::size_t least) {
+    std::unordered_map<std::string_view, int> perEnding;
+    std::unordered_map<std::string_view, int> perWord;
+    for (int p = 1; p <= words.wordCount; ++p) {
+        const std::string& word = words.text[static_cast<std::size_t>(p)];
+        if (word.size() < least) continue;
+        ++perEnding[std::string_view(word).substr(word.size() - least)];
+        ++perWord[word];
+    }
+    for (const auto& [word, copies] : perWord) {
+        if (perEnding[word.substr(word.size() - least)] - copies >= 4) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& modes, RhymeSet& set) {
+    const double least = 2 - modes.professionalMode;
+    int& possible = set.possibleWithSuffix[static_cast<std::size_t>(least)];
+    if (possible < 0) possible = rhymeSetPossible(words, static_cast<std::size_t>(least)) ? 1 : 0;
+    if (possible == 0) fatalStop("Too few rhymes");
+
+    do {
+        set.seedWord = words.text[static_cast<std::size_t>(drawInt(console, words.wordCount, 1))];
+        const double seedLength = textLength(set.seedWord);
+        set.suffixLength = std::floor(least + static_cast<double>(randomUnit(console)) * (seedLength - 1));
+        set.rhymeCount = 0;
+        set.setWords[0] = set.seedWord;
+        set.rhymeSuffix = rightPart(set.seedWord, set.suffixLength);
+        for (double p = drawInt(console, set.suffixLength, 1); p <= words.wordCount;
+             p += drawInt(console, set.suffixLength, 1)) {
+            const std::string& candidate = words.text[static_cast<std::size_t>(p)];
+            if (textLength(candidate) < set.suffixLength) continue;
+            if (rightPart(candidate, set.suffixLength) != set.rhymeSuffix) continue;
+            if (candidate == set.seedWord) continue;
+            set.rhymeCount += 1;
+            set.setWords[static_cast<std::size_t>(set.rhymeCount)] = candidate;
+        }
+    } while (set.rhymeCount < 4);
+
+    for (int swap = 0; swap < set.rhymeCount; ++swap) {
+        const double a = drawInt(console, set.rhymeCount + 1, 0);
+        const double b = drawInt(console, set.rhymeCount + 1, 0);
+        std::swap(set.setWords[static_cast<std::size_t>(a)], set.setWords[static_cast<std::size_t>(b)]);
+    }
+}
+
+void handOutRhymes(Console& console, const WordList& words, const ModeFlags& modes, Poem& poem,
+                   const PoemShape& shape, RhymeSet& set, double startTime) {
+    const double lastStanza = shape.filledStanzas;
+    for (int s = 1; s <= lastStanza; ++s) {
+        buildRhymeSet(console, words, modes, set);
+        std::size_t index = 0;
+        for (int j = 1; j <= poem.lineCount; ++j) {
+            if (poem.stanzaOfLine[j] == s) poem.lineText[j] = set.setWords[index++];
+        }
+        showStanzaProgress(console, s, shape.filledStanzas, startTime);
+    }
+}
+
+}  // namespace vm

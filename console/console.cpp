@@ -1,0 +1,211 @@
+#include "console/console.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "console/fatal.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int kTabWidth = 8;
+constexpr std::size_t kLongestField = 24;
+constexpr std::uint32_t kRandomMultiplier = 16598013;
+constexpr std::uint32_t kRandomIncrement = 12820163;
+constexpr std::uint32_t kRandomModulus = 1u << 24;  // the state is 24 bits
+constexpr double kSecondsPerDay = 86400.0;
+
+Cell blankCell(const Console& console) {
+    return Cell{' ', static_cast<std::uint8_t>(console.background)};
+}
+
+void checkColour(int colour) {
+    if (colour < 0 || colour > 15) fatalStop("Illegal function call");
+}
+
+void putCell(Console& console, std::uint8_t character) {
+    console.grid[console.row - 1][console.column - 1] =
+        Cell{character, static_cast<std::uint8_t>(console.foreground)};
+    console.changedRows.set(static_cast<std::size_t>(console.row - 1));
+    ++console.column;
+}
+
+void writeText(Console& console, std::string_view text) {
+    const int room = kColumns - (console.column - 1);
+    if (static_cast<int>(text.size()) > room && console.column != 1) endRow(console);
+    for (char c : text) writeCharacter(console, static_cast<std::uint8_t>(c));
+}
+
+// A number field of a template: "#" runs with an optional point and decimals.
+struct Field {
+    std::size_t start, end;  // [start, end) in the template
+    int width, decimals;
+    bool hasPoint;
+};
+
+std::vector<Field> findFields(std::string_view t) {
+    std::vector<Field> fields;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        bool pointThenHash = t[i] == '.' && i + 1 < t.size() && t[i + 1] == '#';
+        if (t[i] != '#' && !pointThenHash) {
+            ++i;
+            continue;
+        }
+        Field f{i, i, 0, 0, false};
+        while (i < t.size() && t[i] == '#') ++f.width, ++i;
+        if (i + 1 < t.size() && t[i] == '.' && t[i + 1] == '#') {
+            f.hasPoint = true;
+            ++i;
+            while (i < t.size() && t[i] == '#') ++f.decimals, ++i;
+        }
+        f.end = i;
+        if (f.end - f.start > kLongestField) fatalStop("Illegal function call");
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+}  // namespace
+
+void present(Console& console) {
+    if (console.changedRows.none() || console.devices == nullptr) return;
+    console.devices->show(console.grid, console.changedRows);
+    console.changedRows.reset();
+}
+
+void endRow(Console& console) {
+    if (console.row >= kWindowRows) {
+        for (int r = 0; r < kWindowRows - 1; ++r) console.grid[r] = console.grid[r + 1];
+        console.grid[kWindowRows - 1].fill(blankCell(console));
+        for (int r = 0; r < kWindowRows; ++r) console.changedRows.set(static_cast<std::size_t>(r));
+        console.row = kWindowRows;
+    } else {
+        ++console.row;
+    }
+    console.column = 1;
+}
+
+void writeCharacter(Console& console, std::uint8_t character) {
+    if (console.column == kPendingWrap) endRow(console);
+    if (character != '\t') {
+        putCell(console, character);
+        return;
+    }
+    do {
+        putCell(console, ' ');
+    } while ((console.column - 1) % kTabWidth != 0);
+}
+
+void setUpConsole(Console& console, Devices& devices) {
+    console.devices = &devices;
+    console.foreground = 15;
+    console.background = 0;
+    clearScreen(console);
+}
+
+void clearScreen(Console& console) {
+    for (auto& row : console.grid) row.fill(blankCell(console));
+    console.changedRows.set();
+    console.row = 1;
+    console.column = 1;
+    present(console);
+}
+
+void setColour(Console& console, int foreground) {
+    checkColour(foreground);
+    console.foreground = foreground;
+}
+
+void setColour(Console& console, int foreground, int background) {
+    checkColour(foreground);
+    checkColour(background);
+    console.foreground = foreground;
+    console.background = background;
+}
+
+void setCursor(Console& console, int row, int column) {
+    if (row < 1 || row > kRows || column < 1 || column > kColumns) {
+        fatalStop("Illegal function call");
+    }
+    console.row = row;
+    console.column = column;
+}
+
+void printText(Console& console, std::string_view text) {
+    writeText(console, text);
+    present(console);
+}
+
+void printLine(Console& console, std::string_view text) {
+    writeText(console, text);
+    endRow(console);
+    present(console);
+}
+
+void printFormatted(Console& console, std::string_view t, std::initializer_list<double> values) {
+    const std::vector<Field> fields = findFields(t);
+    if (fields.empty()) fatalStop("Illegal function call");
+
+    std::size_t position = 0;  // where the next literal text starts
+    std::size_t next = 0;      // the field that takes the next value
+    auto writeLiteralsUpTo = [&](std::size_t end) {
+        for (; position < end; ++position) {
+            writeCharacter(console, static_cast<std::uint8_t>(t[position]));
+        }
+    };
+    for (double value : values) {
+        if (next == fields.size()) {  // the template's end: go on from its beginning
+            writeLiteralsUpTo(t.size());
+            position = 0;
+            next = 0;
+        }
+        const Field& field = fields[next];
+        writeLiteralsUpTo(field.start);
+        for (char c : layoutNumber(value, field.width, field.decimals, field.hasPoint)) {
+            writeCharacter(console, static_cast<std::uint8_t>(c));
+        }
+        position = field.end;
+        ++next;
+        writeLiteralsUpTo(next < fields.size() ? fields[next].start : t.size());
+    }
+    endRow(console);
+    present(console);
+}
+
+std::string readKey(Console& console) { return console.devices->pollKey(); }
+
+void bell(Console& console) { console.devices->bell(); }
+
+float timeOfDay(Console& console) {
+    const std::int32_t hundredths = console.devices->clockHundredths();
+    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+}
+
+float randomUnit(Console& console) {
+    const std::uint64_t next =
+        (static_cast<std::uint64_t>(console.randomState) * kRandomMultiplier + kRandomIncrement) %
+        kRandomModulus;
+    console.randomState = static_cast<std::uint32_t>(next);
+    return static_cast<float>(console.randomState) / static_cast<float>(kRandomModulus);
+}
+
+double drawInt(Console& console, double n, double k) {
+    return std::floor(static_cast<double>(randomUnit(console)) * n + k);
+}
+
+void seedRandom(Console& console, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint32_t high = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
+    const std::uint32_t middle = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
+    console.randomState = ((high ^ middle) << 8) | (console.randomState & 0xFF);
+}
+
+double elapsedSeconds(double now, double startTime) {
+    return now < startTime ? now - startTime + kSecondsPerDay : now - startTime;
+}
+
+}  // namespace vm

@@ -1,0 +1,78 @@
+#include "replay/replay_devices.h"
+
+#include "console/console.h"
+#include "console/cp437.h"
+
+namespace vm {
+
+ReplayDevices::ReplayDevices(ReplayScript script) : script_(std::move(script)) {}
+
+void ReplayDevices::show(const Grid&, RowSet) {}
+
+std::string ReplayDevices::pollKey() {
+    if (polls_ >= script_.maxPolls) throw PowerOff{};
+    ++polls_;
+    auto [first, last] = script_.keys.equal_range(polls_);
+    for (auto it = first; it != last; ++it) queue_.push_back(it->second);
+    if (queue_.empty()) return {};
+    std::string key = std::move(queue_.front());
+    queue_.pop_front();
+    return key;
+}
+
+void ReplayDevices::bell() { ++bells_; }
+
+std::int32_t ReplayDevices::clockHundredths() {
+    const std::int64_t reading =
+        (script_.clockStart + static_cast<std::int64_t>(readings_) * script_.tick) % kHundredthsPerDay;
+    ++readings_;
+    return static_cast<std::int32_t>(reading);
+}
+
+void ReplayDevices::awaitKeyAfterFatal() { queue_.clear(); }
+
+std::string ReplayDevices::printerSend(std::string_view bytes) {
+    if (script_.printerFile.empty()) return "Device unavailable";
+    if (!printer_.is_open()) {
+        printer_.open(script_.printerFile, std::ios::binary | std::ios::trunc);
+        if (!printer_) return "Device unavailable";
+    }
+    printer_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    printer_.flush();
+    return printer_ ? "" : "Device I/O error";
+}
+
+void ReplayDevices::printerRelease() {
+    if (printer_.is_open()) printer_.close();
+}
+
+std::string replayReport(const Console& console, const ReplayDevices& devices, int exitStatus) {
+    std::string out = "exit " + std::to_string(exitStatus) + "\n";
+    out += "polls " + std::to_string(devices.polls()) + "\n";
+    out += "bells " + std::to_string(devices.bells()) + "\n";
+    out += "cursor " + std::to_string(console.row) + " " + std::to_string(console.column) + "\n";
+    out += "screen\n";
+    for (const auto& row : console.grid) {
+        for (const Cell& cell : row) {
+            const std::uint8_t c = cell.character;
+            if (c == 0) {
+                out += ' ';
+            } else if (c >= 32 && c <= 126) {
+                out += static_cast<char>(c);
+            } else {
+                out += cp437Utf8(c);
+            }
+        }
+        out += '\n';
+    }
+    out += "colours\n";
+    for (const auto& row : console.grid) {
+        for (const Cell& cell : row) {
+            out += (cell.character == ' ' || cell.character == 0) ? '.' : "0123456789abcdef"[cell.colour & 15];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace vm

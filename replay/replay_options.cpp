@@ -1,0 +1,118 @@
+#include <charconv>
+#include <cstdio>
+
+#include "replay/replay_devices.h"
+
+namespace vm {
+
+namespace {
+
+bool parseNumber(const std::string& text, long& value, long least) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && ptr == end && value >= least;
+}
+
+// HH:MM:SS.cc -> hundredths since midnight.
+bool parseClock(const std::string& text, std::int32_t& hundredths) {
+    unsigned h, m, s, c;
+    char tail;
+    if (text.size() != 11 ||
+        std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4) {
+        return false;
+    }
+    if (h > 23 || m > 59 || s > 59 || c > 99) return false;
+    hundredths = static_cast<std::int32_t>(((h * 60 + m) * 60 + s) * 100 + c);
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool decodeKeyText(const std::string& written, std::string& key) {
+    key.clear();
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != '\\') {
+            key += written[i];
+            continue;
+        }
+        if (++i == written.size()) return false;
+        switch (written[i]) {
+            case 'r': key += '\r'; break;
+            case 'e': key += '\x1b'; break;
+            case 'b': key += '\b'; break;
+            case 't': key += '\t'; break;
+            case '0': key += '\0'; break;
+            case '\\': key += '\\'; break;
+            case 'x': {
+                if (i + 2 >= written.size()) return false;
+                int high = hexDigit(written[i + 1]);
+                int low = hexDigit(written[i + 2]);
+                if (high < 0 || low < 0) return false;
+                key += static_cast<char>(high * 16 + low);
+                i += 2;
+                break;
+            }
+            default: return false;
+        }
+    }
+    return key.size() == 1 || key.size() == 2;
+}
+
+bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& script,
+                        std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (i + 1 >= args.size()) {
+            error = "missing value after " + option;
+            return false;
+        }
+        const std::string& value = args[++i];
+        long number = 0;
+        if (option == "--clock") {
+            if (!parseClock(value, script.clockStart)) {
+                error = "--clock wants HH:MM:SS.cc, not " + value;
+                return false;
+            }
+        } else if (option == "--tick") {
+            if (!parseNumber(value, number, 0) || number >= kHundredthsPerDay) {
+                error = "--tick wants a number of hundredths, not " + value;
+                return false;
+            }
+            script.tick = static_cast<std::int32_t>(number);
+        } else if (option == "--key") {
+            std::size_t colon = value.find(':');
+            std::string key;
+            if (colon == std::string::npos || !parseNumber(value.substr(0, colon), number, 1) ||
+                !decodeKeyText(value.substr(colon + 1), key)) {
+                error = "--key wants N:TEXT with one key press, not " + value;
+                return false;
+            }
+            script.keys.emplace(number, key);
+        } else if (option == "--max-polls") {
+            if (!parseNumber(value, number, 0)) {
+                error = "--max-polls wants a number, not " + value;
+                return false;
+            }
+            script.maxPolls = number;
+        } else if (option == "--printer") {
+            if (value.empty()) {
+                error = "--printer wants a file name";
+                return false;
+            }
+            script.printerFile = value;
+        } else {
+            error = "unknown option " + option;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vm

@@ -1,0 +1,39 @@
+// Devices for unit tests: the replay devices with a frozen clock unless told otherwise, and a
+// console set up on them.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "replay/replay_devices.h"
+
+namespace vm::testing {
+
+inline ReplayScript frozenClock(std::int32_t hundredths = 12 * 360000) {
+    ReplayScript script;
+    script.clockStart = hundredths;
+    script.tick = 0;
+    return script;
+}
+
+struct ConsoleFixture {
+    ReplayDevices devices{frozenClock()};
+    Console console;
+    ConsoleFixture() { setUpConsole(console, devices); }
+
+    // Row r (1-based) as 80 characters, each byte as itself.
+    std::string row(int r) const {
+        std::string text;
+        for (const Cell& cell : console.grid[static_cast<std::size_t>(r - 1)]) {
+            text += static_cast<char>(cell.character);
+        }
+        return text;
+    }
+};
+
+// A text padded with spaces to a whole row of 80 characters.
+inline std::string padded(const std::string& text) {
+    return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ');
+}
+
+}  // namespace vm::testing

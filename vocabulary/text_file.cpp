@@ -1,0 +1,136 @@
+#include "vocabulary/text_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "console/fatal.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int kCtrlZ = 26;  // ends the file wherever it stands
+constexpr int kEnd = -1;
+
+// The next byte of the file without taking it; NUL bytes are dropped, a Ctrl-Z is the end.
+int peekByte(TextFile& file) {
+    while (file.lookahead == -2) {
+        if (file.atEnd) {
+            file.lookahead = kEnd;
+            break;
+        }
+        int c = std::fgetc(file.stream.get());
+        if (c == EOF || c == kCtrlZ) {
+            file.atEnd = true;
+            file.lookahead = kEnd;
+        } else if (c != 0) {
+            file.lookahead = c;
+        }
+    }
+    return file.lookahead;
+}
+
+int takeByte(TextFile& file) {
+    int c = peekByte(file);
+    if (c != kEnd) file.lookahead = -2;
+    return c;
+}
+
+// After a carriage return: the line feed that directly follows it belongs to the line end.
+void takeLineFeedAfterReturn(TextFile& file) {
+    if (peekByte(file) == '\n') takeByte(file);
+}
+
+// Outside quotes a line feed that does not follow a carriage return is dropped, and so is a
+// carriage return right behind it. Returns true when it dropped something.
+bool dropStrayLineFeed(TextFile& file) {
+    if (peekByte(file) != '\n') return false;
+    takeByte(file);
+    if (peekByte(file) == '\r') takeByte(file);
+    return true;
+}
+
+std::string readQuotedItem(TextFile& file) {
+    std::string item;
+    for (int c = takeByte(file); c != kEnd && c != '"'; c = takeByte(file)) {
+        item += static_cast<char>(c);
+    }
+    while (peekByte(file) == ' ') takeByte(file);
+    if (peekByte(file) == ',') {
+        takeByte(file);
+    } else if (peekByte(file) == '\r') {
+        takeByte(file);
+        takeLineFeedAfterReturn(file);
+    }
+    return item;
+}
+
+std::string readPlainItem(TextFile& file) {
+    std::string item;
+    for (;;) {
+        if (dropStrayLineFeed(file)) continue;
+        int c = takeByte(file);
+        if (c == kEnd || c == ',') break;
+        if (c == '\r') {
+            takeLineFeedAfterReturn(file);
+            break;
+        }
+        item += static_cast<char>(c);
+    }
+    std::size_t first = item.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    std::size_t last = item.find_last_not_of(' ');
+    return item.substr(first, last - first + 1);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+TextFile openForReading(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!isFolder(folder)) fatalStop("Path not found");
+
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) fatalStop("File not found");
+        fatalStop("Path/File access error");
+    }
+    if (!S_ISREG(info.st_mode)) fatalStop("Path/File access error");
+
+    TextFile file;
+    file.stream.reset(std::fopen(path.c_str(), "rb"));
+    if (!file.stream) fatalStop(errno == ENOENT ? "File not found" : "Path/File access error");
+    return file;
+}
+
+std::string readItem(TextFile& file) {
+    for (;;) {
+        if (peekByte(file) == ' ') {
+            takeByte(file);
+        } else if (!dropStrayLineFeed(file)) {
+            break;
+        }
+    }
+    if (peekByte(file) == kEnd) fatalStop("Input past end of file");
+    if (peekByte(file) == '"') {
+        takeByte(file);
+        return readQuotedItem(file);
+    }
+    return readPlainItem(file);
+}
+
+void closeFile(TextFile& file) {
+    file.stream.reset();
+    file.lookahead = -2;
+    file.atEnd = true;
+}
+
+bool isTerminator(const std::string& item) { return item == "*"; }
+
+}  // namespace vm

@@ -1,0 +1,59 @@
+#include "vocabulary/vocabulary.h"
+
+#include "console/fatal.h"
+#include "vocabulary/text_file.h"
+
+namespace vm {
+
+void fillArticleTable(ArticleTable& articles) {
+    static constexpr struct {
+        int slot;
+        const char* text;
+    } kArticles[] = {
+        {1, "IL"}, {2, "LO"},  {3, "L'"},  {4, "L'"},  {5, "LA"},  {6, "GLI"},
+        {8, "UN"}, {9, "UNO"}, {10, "UN"}, {11, "UN'"}, {12, "UNA"}, {13, "I"},
+    };
+    for (const auto& article : kArticles) articles.text[article.slot] = article.text;
+}
+
+namespace {
+
+// Reads items up to the terminator "*" into slots 1 onwards of a table, counting them in
+// count; an item beyond the table's capacity is a fatal stop.
+template <std::size_t Slots>
+void readUntilTerminator(TextFile& file, std::array<std::string, Slots>& slots, double& count,
+                         int capacity) {
+    for (;;) {
+        std::string item = readItem(file);
+        if (isTerminator(item)) return;
+        if (count >= capacity) fatalStop("Subscript out of range");
+        count += 1;
+        slots[static_cast<std::size_t>(count)] = std::move(item);
+    }
+}
+
+}  // namespace
+
+void loadVocabulary(Console& console, Vocabulary& vocabulary) {
+    fillArticleTable(vocabulary.articles);
+
+    vocabulary.phrases.phraseCount = 0;
+    TextFile phrases = openForReading(kPhraseFile);
+    readUntilTerminator(phrases, vocabulary.phrases.text, vocabulary.phrases.phraseCount,
+                        kPhraseCapacity);
+    closeFile(phrases);
+
+    setColour(console, 7);
+
+    WordList& words = vocabulary.words;
+    words.wordCount = kFirstFileWords;
+    TextFile first = openForReading(kFirstWordFile);
+    for (int i = 1; i <= kFirstFileWords; ++i) words.text[static_cast<std::size_t>(i)] = readItem(first);
+    closeFile(first);
+
+    TextFile second = openForReading(kSecondWordFile);
+    readUntilTerminator(second, words.text, words.wordCount, kWordCapacity);
+    closeFile(second);
+}
+
+}  // namespace vm

@@ -1,0 +1,50 @@
+// What the composer draws from: the articles, the phrases of DATI/Frasi and the words of
+// DATI/Parole and DATI/Parole2. Loaded once at start-up and never changed afterwards.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console/console.h"
+
+namespace vm {
+
+inline constexpr int kArticleSlots = 14;
+inline constexpr int kPhraseCapacity = 200;
+inline constexpr int kFirstFileWords = 1000;   // the first word file gives exactly this many
+inline constexpr int kWordCapacity = 2000;
+
+// Slots 1 to 6 hold the definite articles, slot c + 7 the indefinite partner of slot c; slots 0
+// and 7 stay empty.
+struct ArticleTable {
+    std::array<std::string, kArticleSlots> text;
+};
+
+// Phrase n in slot n, from 1 to phraseCount; slot 0 stays empty.
+struct PhraseList {
+    std::array<std::string, kPhraseCapacity + 1> text;
+    double phraseCount = 0;
+};
+
+// Word n in slot n, from 1 to wordCount: slots 1 to 1000 from the first file, then the second's.
+struct WordList {
+    std::array<std::string, kWordCapacity + 1> text;
+    double wordCount = 0;
+};
+
+struct Vocabulary {
+    ArticleTable articles;
+    PhraseList phrases;
+    WordList words;
+};
+
+inline constexpr const char* kPhraseFile = "DATI/Frasi";
+inline constexpr const char* kFirstWordFile = "DATI/Parole";
+inline constexpr const char* kSecondWordFile = "DATI/Parole2";
+
+void fillArticleTable(ArticleTable& articles);
+// Fills all three tables from the files, in the order articles, phrases, first and second word
+// file, and leaves the foreground colour at 7.
+void loadVocabulary(Console& console, Vocabulary& vocabulary);
+
+}  // namespace vm
