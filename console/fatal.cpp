@@ -22,7 +22,7 @@ std::uint16_t fileNumber(std::string_view name) {
 
 }  // namespace
 
-std::string fatalLocation(const std::source_location& where) {
+std::string fatalLocation(const SourcePlace& where) {
     std::string_view path = where.file_name();
     std::size_t slash = path.rfind('/');
     std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -42,7 +42,7 @@ std::string fatalLocation(const std::source_location& where) {
     return " in module " + module + " at address " + address;
 }
 
-void fatalStop(const std::string& message, const std::source_location& where) {
+void fatalStop(const std::string& message, const SourcePlace& where) {
     throw FatalStop{message, fatalLocation(where)};
 }
 
