@@ -1,0 +1,51 @@
+#include "devices/real_devices.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "devices/signals.h"
+
+namespace vm {
+
+void RealDevices::show(const Grid& grid, RowSet changedRows) {
+    checkEndSignal();
+    terminal_.show(grid, changedRows);
+}
+
+std::string RealDevices::pollKey() { return terminal_.pollKey(); }
+
+void RealDevices::bell() { terminal_.bell(); }
+
+std::int32_t RealDevices::clockHundredths() {
+    checkEndSignal();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    // A leap second (second 60) counts as the last hundredths of second 59.
+    int second = std::min(local.tm_sec, 59);
+    auto hundredths = static_cast<std::int32_t>(now.tv_nsec / 10'000'000);
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 + hundredths;
+}
+
+void RealDevices::awaitKeyAfterFatal() { terminal_.awaitKeyAfterFatal(); }
+
+std::string RealDevices::printerSend(std::string_view bytes) {
+    checkEndSignal();
+    std::string failure = printer_.send(bytes);
+    // A signal that interrupted the spooler's answer ends the program; it is not a printer fault.
+    checkEndSignal();
+    return failure;
+}
+
+void RealDevices::printerRelease() {
+    checkEndSignal();
+    printer_.release();
+}
+
+void RealDevices::finish(bool keepScreen) {
+    terminal_.restore(keepScreen);
+    printer_.release();
+}
+
+}  // namespace vm

@@ -1,0 +1,36 @@
+// The program's devices on the real machine: the ncursesw terminal, the wall clock and the
+// spooler's printer. Every call first looks for an ending signal and raises SignalEnd if one
+// has arrived.
+#pragma once
+
+#include "devices/cups_printer.h"
+#include "devices/devices.h"
+#include "devices/terminal.h"
+
+namespace vm {
+
+class RealDevices : public Devices {
+public:
+    // Takes over the terminal; throws std::runtime_error when it cannot.
+    RealDevices() = default;
+
+    void show(const Grid& grid, RowSet changedRows) override;
+    std::string pollKey() override;
+    void bell() override;
+    std::int32_t clockHundredths() override;
+    void awaitKeyAfterFatal() override;
+    std::string printerSend(std::string_view bytes) override;
+    void printerRelease() override;
+
+    // The end of the run: gives the terminal back as it was found, then, with keepScreen, leaves
+    // the last screen on it; finishes the print job. Raises nothing.
+    void finish(bool keepScreen);
+
+private:
+    // Declared in this order so that, should finish never run, the print job is finished before
+    // the terminal is given back.
+    CursesTerminal terminal_;
+    CupsPrinter printer_;
+};
+
+}  // namespace vm

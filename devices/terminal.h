@@ -1,0 +1,50 @@
+// The real terminal, through ncursesw: the grid drawn in the 16 PC colours on black with its
+// code page 437 glyphs, the keyboard read as key-poll texts, and the bell. It keeps its own copy
+// of the grid last shown, to redraw the screen after a resize and to leave the last screen on
+// the normal terminal when the program ends.
+#pragma once
+
+#include <string>
+
+#include "devices/devices.h"
+
+struct screen;
+
+namespace vm {
+
+class CursesTerminal {
+public:
+    // Takes over the terminal on standard input and output; throws std::runtime_error when the
+    // terminal library cannot start on it. The signal handlers must be installed before.
+    CursesTerminal();
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+    ~CursesTerminal();  // restores too
+
+    // Draws the named rows that differ from what is shown, then sends the changes at once.
+    void show(const Grid& grid, RowSet changedRows);
+    // Waits up to 10 ms for a key and returns it at once; "" when none came. A resize is no key:
+    // the screen is redrawn and the wait goes on.
+    std::string pollKey();
+    void bell();
+    // Pauses, throws away the waiting keys and waits for one more key, or for the end of input.
+    void awaitKeyAfterFatal();
+
+    // Gives the terminal back exactly as it was found; keepScreen writes the last grid to the
+    // normal terminal after that. Does nothing the second time.
+    void restore(bool keepScreen);
+
+private:
+    void drawRow(int row);
+    void drawWarning();
+    // Draws the whole kept grid again, as after a resize.
+    void redrawAll();
+
+    screen* screen_ = nullptr;  // the terminal library's screen; null once restored
+    Grid shown_{};              // the grid as last given to show
+    bool drawnOnce_ = false;    // false until the first show has drawn every row
+    bool utf8_ = true;          // whether the locale's character set can carry the glyphs
+    int colours_ = 0;           // 16, 8, or 0 when the terminal's colours cannot be used
+};
+
+}  // namespace vm

@@ -1,0 +1,42 @@
+#include "devices/terminfo.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace vm {
+
+namespace {
+
+std::string* expansionTarget = nullptr;  // where tputs's bytes go during expand
+
+int appendByte(int byte) {
+    expansionTarget->push_back(static_cast<char>(byte));
+    return byte;
+}
+
+std::string expand(const char* text) {
+    std::string out;
+    if (text == nullptr) return out;
+    expansionTarget = &out;
+    tputs(text, 1, appendByte);
+    expansionTarget = nullptr;
+    return out;
+}
+
+// tigetstr's answer names a string only when it is neither null nor (char*)-1.
+const char* capability(const char* name) {
+    const char* text = tigetstr(name);
+    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return nullptr;
+    return text;
+}
+
+}  // namespace
+
+std::string terminfoText(const char* name) { return expand(capability(name)); }
+
+std::string terminfoText(const char* name, int parameter) {
+    const char* text = capability(name);
+    return text == nullptr ? std::string{} : expand(tiparm(text, parameter));
+}
+
+}  // namespace vm

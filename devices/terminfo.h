@@ -1,0 +1,15 @@
+// Control strings from the terminfo entry of the terminal the library has started on, ready to
+// send: any padding worked out. Kept apart because the terminfo header names its capabilities
+// with macros (bell, lines, columns, ...) that would clash with ordinary code.
+#pragma once
+
+#include <string>
+
+namespace vm {
+
+// The capability without parameters ("sgr0", "bold"), or "" when the terminal has none.
+std::string terminfoText(const char* name);
+// The capability applied to one number ("setaf" with a colour), or "" when the terminal has none.
+std::string terminfoText(const char* name, int parameter);
+
+}  // namespace vm

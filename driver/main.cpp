@@ -1,0 +1,58 @@
+// The program's entry point: checks that it runs on a terminal, takes the terminal over, runs the
+// program and, however the run ends, gives the terminal back as it found it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "devices/real_devices.h"
+#include "devices/signals.h"
+#include "driver/driver.h"
+#include "driver/program.h"
+
+namespace {
+
+constexpr int kSignalStatusBase = 128;  // exit status after a signal: 128 + its number
+
+void reportFailure(const char* what) {
+    std::fprintf(stderr, "versimacchinatore: %s\n", what);
+}
+
+}  // namespace
+
+int main() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        reportFailure("serve un terminale interattivo");
+        return 1;
+    }
+    // Before the terminal library starts, which then leaves these signals to us.
+    vm::installEndSignals();
+
+    std::optional<vm::RealDevices> devices;
+    try {
+        devices.emplace();
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+        return 1;
+    }
+
+    try {
+        auto program = std::make_unique<vm::Program>();
+        int status = vm::runProgram(*program, *devices);
+        devices->finish(true);
+        return status;
+    } catch (const vm::SignalEnd& end) {
+        devices->finish(false);
+        return kSignalStatusBase + end.signal;
+    } catch (const std::exception& error) {
+        devices->finish(false);
+        reportFailure(error.what());
+        return 1;
+    } catch (...) {
+        devices->finish(false);
+        reportFailure("errore interno");
+        return 1;
+    }
+}
