@@ -1,0 +1,31 @@
+// The real line printer: the default destination of the print spooler, reached through libcups.
+// Everything sent in one run goes into one plain-text job, which is created by the first byte and
+// finished by release(), so the lines already sent are printed even when the program stops early.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+class CupsPrinter {
+public:
+    CupsPrinter();
+    CupsPrinter(const CupsPrinter&) = delete;
+    CupsPrinter& operator=(const CupsPrinter&) = delete;
+    ~CupsPrinter();  // releases too
+
+    // Sends bytes into this run's print job, creating the job on the first call. Returns "" when
+    // they were taken, otherwise one of: "Device unavailable", "Device timeout", "Out of paper",
+    // "Device fault", "Permission denied", "Device I/O error".
+    std::string send(std::string_view bytes);
+    // Finishes the job so nothing sent is lost; harmless when nothing was sent or called twice.
+    void release();
+
+private:
+    struct Job;
+    std::unique_ptr<Job> job_;  // null until the first byte is sent, and again after release
+};
+
+}  // namespace vm

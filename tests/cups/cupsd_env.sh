@@ -1,0 +1,188 @@
+# A private print scheduler for the tests, to be sourced by a bash test script.
+#
+#   source tests/cups/cupsd_env.sh
+#   cupsd_start                     # scheduler on a Unix socket in a temp folder; exports CUPS_SERVER
+#   cupsd_add_capture_queue capture # raw queue whose jobs are appended to $CUPSD_DIR/capture.out
+#   lpadmin -d capture              # make it the default destination
+#   ... print ...
+#   cupsd_wait_idle                 # every job has reached the backend
+#   cupsd_stop                      # also done by the EXIT trap that cupsd_start sets
+#
+# To restart it with other settings and the same queues: cupsd_stop keep; CUPSD_TIMEOUT=2 cupsd_start
+#
+# The scheduler never touches the system's one: its configuration, spool, cache, state, logs and
+# program folder are all in $CUPSD_DIR, and it listens on no network port. Clients are pointed at
+# it through CUPS_SERVER, and HOME and CUPS_SERVERROOT move their option files there too, so a
+# default destination chosen on this machine cannot leak into a test.
+#
+# Variables read by cupsd_start: CUPSD_TIMEOUT, the seconds after which the scheduler drops an idle
+# client (its default is 15 minutes).
+
+CUPSD_SYSTEM_BIN=/usr/lib/cups
+
+cupsd_fail() {
+  echo "cupsd_env: $*" >&2
+  [ -n "${CUPSD_DIR:-}" ] && [ -f "$CUPSD_DIR/log/error_log" ] && tail -n 40 "$CUPSD_DIR/log/error_log" >&2
+  exit 1
+}
+
+cupsd_require() {
+  local tool
+  for tool in cupsd lpadmin lpstat cupsenable cupsdisable cupsaccept cupsreject; do
+    command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin:/sbin" command -v "$tool" >/dev/null ||
+      cupsd_fail "$tool is missing: install the cups package (scripts/install-deps.sh does)"
+  done
+  PATH="$PATH:/usr/sbin:/sbin"
+  [ -d "$CUPSD_SYSTEM_BIN/filter" ] || cupsd_fail "$CUPSD_SYSTEM_BIN is missing: install the cups package"
+  # The scheduler runs backends as root or as its own user, and checks that every program it
+  # starts belongs to root.
+  [ "$(id -u)" -eq 0 ] || cupsd_fail "the printer tests start a scheduler and must run as root"
+}
+
+# Creates the folder tree, the backend and the configuration (once per test script).
+cupsd_prepare() {
+  CUPSD_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vm-cupsd.XXXXXX")
+  chmod 0755 "$CUPSD_DIR"
+  mkdir -p "$CUPSD_DIR"/{conf,spool,spool/tmp,cache,state,log,home,bin/backend}
+  chmod 0710 "$CUPSD_DIR/spool"
+  chmod 1770 "$CUPSD_DIR/spool/tmp"
+
+  # The scheduler's program folder: the system's filters and helpers, plus the tests' backend.
+  local entry
+  for entry in "$CUPSD_SYSTEM_BIN"/*; do
+    [ "$(basename "$entry")" = backend ] || ln -s "$entry" "$CUPSD_DIR/bin/"
+  done
+  # Appends each job's bytes to the path after "capture:" in DEVICE_URI. A backend called without
+  # arguments lists the devices it finds; otherwise the document is its sixth argument or, when
+  # there are only five, standard input.
+  cat >"$CUPSD_DIR/bin/backend/capture" <<'EOF'
+#!/bin/sh
+if [ $# -eq 0 ]; then
+  echo 'direct capture "Unknown" "Test capture"'
+  exit 0
+fi
+out=${DEVICE_URI#capture:}
+case $out in
+  *\?state=*) echo "STATE: +${out#*\?state=}" >&2; out=${out%%\?*} ;;
+esac
+case $out in /*) ;; *) echo "ERROR: capture needs an absolute path" >&2; exit 1 ;; esac
+if [ $# -ge 6 ]; then
+  cat -- "$6" >>"$out" || exit 1
+else
+  cat >>"$out" || exit 1
+fi
+exit 0
+EOF
+  # Mode 0700: the scheduler runs it as root, so it can write in this root-owned folder.
+  chmod 0700 "$CUPSD_DIR/bin/backend/capture"
+
+  CUPSD_SOCKET="$CUPSD_DIR/cups.sock"
+  cat >"$CUPSD_DIR/conf/cups-files.conf" <<EOF
+ServerRoot $CUPSD_DIR/conf
+ServerBin $CUPSD_DIR/bin
+RequestRoot $CUPSD_DIR/spool
+TempDir $CUPSD_DIR/spool/tmp
+CacheDir $CUPSD_DIR/cache
+StateDir $CUPSD_DIR/state
+AccessLog $CUPSD_DIR/log/access_log
+ErrorLog $CUPSD_DIR/log/error_log
+PageLog $CUPSD_DIR/log/page_log
+Printcap $CUPSD_DIR/state/printcap
+SystemGroup root
+FileDevice No
+EOF
+}
+
+cupsd_write_conf() {
+  cat >"$CUPSD_DIR/conf/cupsd.conf" <<EOF
+LogLevel debug
+Listen $CUPSD_SOCKET
+Browsing No
+WebInterface No
+Timeout ${CUPSD_TIMEOUT:-900}
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+DefaultPolicy open
+# Anyone may do anything: the scheduler is reachable only through its socket in a private folder.
+<Policy open>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+}
+
+cupsd_start() {
+  cupsd_require
+  [ -n "${CUPSD_DIR:-}" ] || cupsd_prepare
+  cupsd_write_conf
+  trap cupsd_stop EXIT
+  cupsd -f -c "$CUPSD_DIR/conf/cupsd.conf" -s "$CUPSD_DIR/conf/cups-files.conf" \
+    >>"$CUPSD_DIR/log/stdout" 2>&1 &
+  CUPSD_PID=$!
+
+  export CUPS_SERVER="$CUPSD_SOCKET"
+  export CUPS_SERVERROOT="$CUPSD_DIR/conf"
+  export HOME="$CUPSD_DIR/home"
+  unset LPDEST PRINTER CUPS_ENCRYPTION CUPS_USER
+
+  local i
+  for i in $(seq 1 100); do
+    if [ -S "$CUPSD_SOCKET" ] && lpstat -r >/dev/null 2>&1; then
+      return 0
+    fi
+    kill -0 "$CUPSD_PID" 2>/dev/null || cupsd_fail "cupsd ended at start: $(cat "$CUPSD_DIR/log/stdout")"
+    sleep 0.1
+  done
+  cupsd_fail "cupsd did not answer on $CUPSD_SOCKET within 10 s"
+}
+
+# Stops the scheduler started by cupsd_start; keeps the folder until the script ends.
+cupsd_stop() {
+  if [ -n "${CUPSD_PID:-}" ]; then
+    kill "$CUPSD_PID" 2>/dev/null
+    wait "$CUPSD_PID" 2>/dev/null
+    CUPSD_PID=
+    rm -f "$CUPSD_SOCKET"
+  fi
+  if [ "${1:-}" != keep ] && [ -n "${CUPSD_DIR:-}" ] && [ -z "${CUPSD_KEEP:-}" ]; then
+    rm -rf "$CUPSD_DIR"
+    CUPSD_DIR=
+  fi
+}
+
+# Adds an enabled raw queue NAME whose jobs are appended to $CUPSD_DIR/NAME.out. With a second
+# argument, a printer-state-reasons keyword, the queue prints one job that makes it report that
+# keyword from then on; the output file is emptied afterwards.
+cupsd_add_capture_queue() {
+  local name=$1 state=${2:-}
+  : >"$CUPSD_DIR/$name.out"
+  lpadmin -p "$name" -E -v "capture:$CUPSD_DIR/$name.out${state:+?state=$state}" \
+    2>"$CUPSD_DIR/log/lpadmin" || cupsd_fail "lpadmin could not add $name: $(cat "$CUPSD_DIR/log/lpadmin")"
+  if [ -n "$state" ]; then
+    printf 'x' | lp -d "$name" >/dev/null || cupsd_fail "lp could not print to $name"
+    cupsd_wait_idle
+    : >"$CUPSD_DIR/$name.out"
+  fi
+}
+
+# The number of jobs the scheduler knows, ended or not.
+cupsd_job_count() {
+  CUPS_SERVER=$CUPSD_SOCKET lpstat -W all -o | wc -l
+}
+
+# Waits until the scheduler holds no job that has not ended (at most 20 s).
+cupsd_wait_idle() {
+  local i
+  for i in $(seq 1 200); do
+    [ -z "$(CUPS_SERVER=$CUPSD_SOCKET lpstat -o 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  cupsd_fail "jobs still waiting after 20 s: $(lpstat -o)"
+}
