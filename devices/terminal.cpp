@@ -125,14 +125,20 @@ void CursesTerminal::show(const Grid& grid, RowSet changedRows) {
     // Every row is compared, not only the named ones: the comparison costs far less than one
     // cell sent, and a row left unnamed by mistake still reaches the screen.
     (void)changedRows;
+    if (!drawnOnce_) {
+        // The first show paints the whole terminal, with the warning if it is too small.
+        shown_ = grid;
+        drawnOnce_ = true;
+        redrawAll();
+        return;
+    }
     bool changed = false;
     for (int row = 0; row < kRows; ++row) {
-        if (drawnOnce_ && grid[row] == shown_[row]) continue;
+        if (grid[row] == shown_[row]) continue;
         shown_[row] = grid[row];
         drawRow(row);
         changed = true;
     }
-    drawnOnce_ = true;
     // The terminal library sends only the cells that differ from what the terminal shows.
     if (changed) wrefresh(stdscr);
 }
