@@ -17,10 +17,12 @@ bool parseNumber(const std::string& text, long& value, long least) {
 bool parseClock(const std::string& text, std::int32_t& hundredths) {
     unsigned h, m, s, c;
     char tail;
-    if (text.size() != 11 ||
-        std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4) {
-        return false;
+    if (text.size() != 11) return false;
+    // Only digits where the digits stand: sscanf alone would take a sign or a space.
+    for (std::size_t digit : {0, 1, 3, 4, 6, 7, 9, 10}) {
+        if (text[digit] < '0' || text[digit] > '9') return false;
     }
+    if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4) return false;
     if (h > 23 || m > 59 || s > 59 || c > 99) return false;
     hundredths = static_cast<std::int32_t>(((h * 60 + m) * 60 + s) * 100 + c);
     return true;
@@ -62,7 +64,8 @@ bool decodeKeyText(const std::string& written, std::string& key) {
             default: return false;
         }
     }
-    return key.size() == 1 || key.size() == 2;
+    // Two characters only for a key without one, whose first is code 0.
+    return key.size() == 1 || (key.size() == 2 && key[0] == '\0');
 }
 
 bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& script,
