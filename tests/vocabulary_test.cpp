@@ -1,0 +1,188 @@
+// Loading the vocabulary: the article table, the three files in their order, their capacities,
+// and every way a load fails.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/fatal.h"
+#include "temp_dir.h"
+#include "test_devices.h"
+#include "vocabulary/vocabulary.h"
+
+namespace vm {
+namespace {
+
+using testing::numberedLines;
+using testing::TempDir;
+
+// The three files of a DATI folder; a file left empty (nullopt) is not written at all.
+struct VocabularyFiles {
+    std::optional<std::string> frasi;
+    std::optional<std::string> parole;
+    std::optional<std::string> parole2;
+    bool folder = true;  // false: no DATI folder at all
+};
+
+struct LoadResult {
+    std::string failure;  // the fatal stop's message, "" when the load returned
+    std::unique_ptr<Vocabulary> vocabulary = std::make_unique<Vocabulary>();
+    int foreground = -1;  // the console's colour when the load returned or stopped
+    int filesLeftOpen = -1;
+};
+
+LoadResult loadFrom(const VocabularyFiles& files) {
+    TempDir dir;
+    if (files.folder) std::filesystem::create_directory(dir.path() / "DATI");
+    if (files.frasi) dir.write("DATI/Frasi", *files.frasi);
+    if (files.parole) dir.write("DATI/Parole", *files.parole);
+    if (files.parole2) dir.write("DATI/Parole2", *files.parole2);
+
+    testing::ConsoleFixture f;
+    LoadResult result;
+    {
+        testing::InDirectory inside(dir.path());
+        try {
+            loadVocabulary(f.console, *result.vocabulary);
+        } catch (const FatalStop& stop) {
+            result.failure = stop.message;
+        }
+    }
+    result.foreground = f.console.foreground;
+    result.filesLeftOpen = testing::openFilesUnder(dir.path());
+    return result;
+}
+
+const std::string kThousandWords = numberedLines("P", 1000);
+
+TEST(ArticleTable, DefiniteArticlesAndTheirIndefinitePartnersSevenSlotsOn) {
+    ArticleTable articles;
+    fillArticleTable(articles);
+    const std::array<std::string, kArticleSlots> expected = {
+        "", "IL", "LO", "L'", "L'", "LA", "GLI", "", "UN", "UNO", "UN", "UN'", "UNA", "I"};
+    EXPECT_EQ(articles.text, expected);
+}
+
+TEST(LoadVocabulary, FillsEveryTableInFileOrder) {
+    const LoadResult r = loadFrom({
+        "PRIMA FRASE\r\n  SECONDA  \r\n\"TERZA, CON VIRGOLA\"\r\nQUARTA,  QUINTA\r\n\r\n"
+        "PRIMA FRASE\r\n*\r\nMAI LETTA\r\n",
+        kThousandWords,
+        "ALFA\r\nBETA\r\n*\r\nGAMMA\r\n",
+    });
+    ASSERT_EQ(r.failure, "");
+    const Vocabulary& v = *r.vocabulary;
+
+    const std::array<std::string, kArticleSlots> articles = {
+        "", "IL", "LO", "L'", "L'", "LA", "GLI", "", "UN", "UNO", "UN", "UN'", "UNA", "I"};
+    EXPECT_EQ(v.articles.text, articles);
+
+    EXPECT_EQ(v.phrases.phraseCount, 7);
+    const char* phrases[] = {"",       "PRIMA FRASE", "SECONDA", "TERZA, CON VIRGOLA",
+                             "QUARTA", "QUINTA",      "",        "PRIMA FRASE"};
+    for (int n = 0; n <= 7; ++n) EXPECT_EQ(v.phrases.text[static_cast<std::size_t>(n)], phrases[n]) << n;
+    EXPECT_EQ(v.phrases.text[8], "") << "nothing after the terminator is read";
+
+    EXPECT_EQ(v.words.wordCount, 1002);
+    EXPECT_EQ(v.words.text[0], "");
+    for (int i = 1; i <= 1000; ++i) {
+        ASSERT_EQ(v.words.text[static_cast<std::size_t>(i)], "P" + std::to_string(i)) << i;
+    }
+    EXPECT_EQ(v.words.text[1001], "ALFA");
+    EXPECT_EQ(v.words.text[1002], "BETA");
+    EXPECT_EQ(v.words.text[1003], "");
+
+    EXPECT_EQ(r.foreground, 7);
+    EXPECT_EQ(r.filesLeftOpen, 0);
+}
+
+TEST(LoadVocabulary, FirstWordFileGivesExactlyItsFirstThousandItems) {
+    // A star is an ordinary word here, and the items past the thousandth are never read.
+    const LoadResult r = loadFrom({
+        "A\r\n*\r\n",
+        numberedLines("P", 499) + "*\r\n" + numberedLines("Q", 505) + "\"NON CHIUSA",
+        "*\r\n",
+    });
+    ASSERT_EQ(r.failure, "");
+    const WordList& words = r.vocabulary->words;
+    EXPECT_EQ(words.wordCount, 1000);
+    EXPECT_EQ(words.text[499], "P499");
+    EXPECT_EQ(words.text[500], "*");
+    EXPECT_EQ(words.text[501], "Q1");
+    EXPECT_EQ(words.text[1000], "Q500");
+    EXPECT_EQ(words.text[1001], "");
+}
+
+TEST(LoadVocabulary, CapacitiesLimitsAndFailures) {
+    const std::string phrases = "A\r\n*\r\n";
+    const std::string noTerminator = "A\r\nB\r\n";
+    struct Case {
+        const char* name;
+        VocabularyFiles files;
+        const char* failure;
+        double phraseCount;  // as loaded when the load returned or stopped
+        double wordCount;
+        int foreground;      // 15 from the console's set-up until the phrases are loaded
+    };
+    const Case cases[] = {
+        {"phrase file with its terminator first", {"*\r\nA\r\n", kThousandWords, "*\r\n"},
+         "", 0, 1000, 7},
+        {"terminator with spaces around it", {"A\r\n   *  \r\nB\r\n", kThousandWords, "*\r\n"},
+         "", 1, 1000, 7},
+        {"200 phrases fill the list", {numberedLines("F", 200) + "*\r\n", kThousandWords, "*\r\n"},
+         "", 200, 1000, 7},
+        {"the 201st phrase does not fit",
+         {numberedLines("F", 201) + "*\r\n", kThousandWords, "*\r\n"},
+         "Subscript out of range", 200, 0, 15},
+        {"phrase file without terminator", {noTerminator, kThousandWords, "*\r\n"},
+         "Input past end of file", 2, 0, 15},
+        {"empty phrase file", {"", kThousandWords, "*\r\n"}, "Input past end of file", 0, 0, 15},
+        {"first word file of 1000 lines, the last without line end",
+         {phrases, numberedLines("P", 999) + "P1000", "*\r\n"}, "", 1, 1000, 7},
+        {"first word file of 999 items", {phrases, numberedLines("P", 999), "*\r\n"},
+         "Input past end of file", 1, 1000, 7},
+        {"second word file of 1000 words fills the list",
+         {phrases, kThousandWords, numberedLines("S", 1000) + "*\r\n"}, "", 1, 2000, 7},
+        {"the second file's 1001st word does not fit",
+         {phrases, kThousandWords, numberedLines("S", 1001) + "*\r\n"},
+         "Subscript out of range", 1, 2000, 7},
+        {"second word file without terminator", {phrases, kThousandWords, noTerminator},
+         "Input past end of file", 1, 1002, 7},
+        {"empty second word file", {phrases, kThousandWords, ""}, "Input past end of file", 1,
+         1000, 7},
+        {"no DATI folder", {std::nullopt, std::nullopt, std::nullopt, false}, "Path not found", 0,
+         0, 15},
+        {"no phrase file", {std::nullopt, kThousandWords, "*\r\n"}, "File not found", 0, 0, 15},
+        {"no first word file", {phrases, std::nullopt, "*\r\n"}, "File not found", 1, 1000, 7},
+        {"no second word file", {phrases, kThousandWords, std::nullopt}, "File not found", 1,
+         1000, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = loadFrom(c.files);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_EQ(r.vocabulary->phrases.phraseCount, c.phraseCount);
+        EXPECT_EQ(r.vocabulary->words.wordCount, c.wordCount);
+        EXPECT_EQ(r.foreground, c.foreground);
+        EXPECT_EQ(r.filesLeftOpen, 0);
+    }
+}
+
+TEST(LoadVocabulary, AFolderInPlaceOfAFileCannotBeRead) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "DATI" / "Frasi");
+    testing::ConsoleFixture f;
+    Vocabulary vocabulary;
+    testing::InDirectory inside(dir.path());
+    std::string failure;
+    try {
+        loadVocabulary(f.console, vocabulary);
+    } catch (const FatalStop& stop) {
+        failure = stop.message;
+    }
+    EXPECT_EQ(failure, "Path/File access error");
+}
+
+}  // namespace
+}  // namespace vm
