@@ -20,8 +20,6 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void installEndSignals() {
     for (int signal : kEndSignals) {
-        struct sigaction previous {};
-        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = noteEndSignal;
         sigemptyset(&action.sa_mask);

@@ -12,7 +12,8 @@ struct SignalEnd {
 };
 
 // Installs the handlers. Call it before the terminal library starts, so that the library keeps
-// its hands off these signals. A signal the parent process set to be ignored stays ignored.
+// its hands off these signals. They are caught even when the parent process ignored them: a
+// program that lives on its terminal has nothing left to do once the terminal hangs up.
 void installEndSignals();
 
 // The ending signal that has arrived, or 0.
