@@ -307,7 +307,7 @@ TEST(VocabularyFailures, TheLocationNamesTheVocabularyModuleAndAHexAddress) {
     EXPECT_TRUE(std::regex_search(run.out, row)) << run.out;
 }
 
-// Only the first report line is compared once a poem is on the screen: the poem itself is the
+// Only the exit, polls and bells lines are compared once a poem is on the screen: the poem is the
 // composer's.
 std::string headOf(const std::string& report) {
     std::istringstream in(report);
