@@ -233,6 +233,9 @@ TEST(RedrawPoem, ColourModeOnUsesTheGradient) {
     EXPECT_EQ(colourAt(f, 3, 11), 12);
     EXPECT_EQ(colourAt(f, 4, 11), 11);
     EXPECT_EQ(colourAt(f, 5, 11), 10);
+    // The empty slots 4 to 21 are drawn too, so the rows below the poem are blanked in the
+    // colour that slot 21 set last.
+    for (int r = 6; r <= 23; ++r) EXPECT_EQ(colourAt(f, r, 1), 12) << "row " << r;
     EXPECT_EQ(f.console.foreground, 7);
 }
 
