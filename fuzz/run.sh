@@ -13,6 +13,10 @@
 # A crash leaves its input in build/fuzz/artifacts/<target>/; replay it with
 #   build/fuzz/fuzz/<target> build/fuzz/artifacts/<target>/crash-...
 # and, for fuzz_replay_run, VM_FUZZ_SHOW=1 in front prints the run's final screen.
+#
+# fuzz/slow/ holds whole-run inputs the fuzzer found whose rhyme sets are possible but so unlikely
+# that composing takes seconds (rare_rhyme_group) or minutes and more (rhymes_that_almost_never_come):
+# the composer draws without polling until a set comes. They are kept out of the seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
