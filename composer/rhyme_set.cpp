@@ -48,7 +48,12 @@ void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& mod
              p += drawInt(console, set.suffixLength, 1)) {
             const std::string& candidate = words.text[static_cast<std::size_t>(p)];
             if (textLength(candidate) < set.suffixLength) continue;
-            if (rightPart(candidate, set.suffixLength) != set.rhymeSuffix) continue;
+            // The candidate's last suffixLength characters, compared in place: the scan visits
+            // hundreds of positions per attempt, and a copy of each ending would cost most of it.
+            const std::size_t ending = static_cast<std::size_t>(set.suffixLength);
+            if (std::string_view(candidate).substr(candidate.size() - ending) != set.rhymeSuffix) {
+                continue;
+            }
             if (candidate == set.seedWord) continue;
             set.rhymeCount += 1;
             set.setWords[static_cast<std::size_t>(set.rhymeCount)] = candidate;
