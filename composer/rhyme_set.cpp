@@ -11,6 +11,8 @@ namespace vm {
 
 namespace {
 
+constexpr int kMostRhymeAttempts = 10'000;
+
 // Whether any seed can ever gather 4 rhymes: some word of at least `least` characters must have 4
 // other positions in the list holding a different word of at least that length with the same
 // last `least` characters.
@@ -37,7 +39,11 @@ void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& mod
     if (possible < 0) possible = rhymeSetPossible(words, static_cast<std::size_t>(least)) ? 1 : 0;
     if (possible == 0) fatalStop("Too few rhymes");
 
+    // A set that is possible but so unlikely that it does not come within this many attempts
+    // would freeze the program for minutes or hours; the shipped words need a handful.
+    int attempts = 0;
     do {
+        if (++attempts > kMostRhymeAttempts) fatalStop("Too few rhymes");
         set.seedWord = words.text[static_cast<std::size_t>(drawInt(console, words.wordCount, 1))];
         const double seedLength = textLength(set.seedWord);
         set.suffixLength = std::floor(least + static_cast<double>(randomUnit(console)) * (seedLength - 1));

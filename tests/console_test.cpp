@@ -285,7 +285,7 @@ TEST(ReadKey, EmptyWhenNothingWaitsThenOldestFirst) {
 }
 
 TEST(FatalLocation, NamesTheModuleFolderAndAnAddress) {
-    const std::string location = fatalLocation(std::source_location::current());
+    const std::string location = fatalLocation(SourcePlace::current());
     ASSERT_EQ(location.size(), std::string(" in module TESTS    at address 0000:0000").size());
     EXPECT_EQ(location.substr(0, 31), " in module TESTS    at address ");
     EXPECT_EQ(location[35], ':');

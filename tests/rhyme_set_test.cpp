@@ -253,6 +253,21 @@ std::vector<RhymeSet> setsFrom(Console console, const WordList& words, const Mod
     return sets;
 }
 
+TEST(BuildRhymeSet, ASetTooUnlikelyToComeStopsInsteadOfFreezing) {
+    // Five long words share their last two letters among 995 one-letter words: a set is possible
+    // only when one of the five is drawn as the seed with a two-letter suffix and the strides land
+    // on the other four, which takes millions of attempts on average.
+    std::vector<std::string> list(995, "A");
+    for (int i = 0; i < 5; ++i) list.push_back(std::string(200, 'Q') + std::string(i, 'B') + "ZZ");
+    const WordList words = wordListOf(list);
+    ConsoleFixture f;
+    ModeFlags modes;
+    RhymeSet set;
+    f.console.randomState = 12345;
+    EXPECT_EQ(fatalMessageOf([&] { buildRhymeSet(f.console, words, modes, set); }),
+              "Too few rhymes");
+}
+
 TEST(HandOutRhymes, CoversStanzaNumbersOneToFilledStanzasOnly) {
     HandOutFixture f(testing::frozenClock());
     f.shapeOf({2, 0, 3}, {1, 3, 1, 3, 3});
