@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
 SANITIZE := build/sanitize
+BENCH := build/bench
 
 .PHONY: run test test-sanitize bench fuzz deps build clean
 
@@ -28,6 +29,13 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
+# The benchmarks, built in release mode in their own folder, run on the shipped vocabulary; every
+# figure is printed beside its target. Not part of `make test`.
+bench: deps
+	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVM_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(BENCH) -j $(JOBS)
+	@bench/run.sh $(BENCH)
 
 clean:
 	rm -rf build
