@@ -240,6 +240,17 @@ std::string start(Stream& job)
     const int previous = job.id;
     job.id = 0;
     if (std::string failure = connect(job); !failure.empty()) return failure;
+    if (previous != 0) {
+        // The job the spooler took earlier waits for its document still; it takes it again even
+        // when the queue has since been stopped or has stopped taking new jobs, so the lines
+        // already printed are not lost to that change.
+        if (cupsStartDocument(job.http, job.queue.c_str(), previous, kJobTitle, CUPS_FORMAT_TEXT, 1) ==
+            HTTP_STATUS_CONTINUE) {
+            job.id = previous;
+            return write(job, job.sent);
+        }
+        if (std::string failure = connect(job); !failure.empty()) return failure;
+    }
     if (std::string failure = findDestination(job); !failure.empty()) return failure;
     if (previous != 0) cupsCancelJob2(job.http, job.queue.c_str(), previous, 0);
     job.id = cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr);

@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""The real program in a terminal at 80 x 25: the title screen and its countdown, the first poem,
+a key during the countdown, the rotating menu, every menu command in both cases, the colour
+gradient, the end by key 2, and a terminal that is too small.
+
+    test_session.py PROGRAM REPLAY
+"""
+
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vm_e2e import *  # noqa: E402,F403
+
+program, replay = main_args()
+
+COUNTDOWN = re.compile(r"^([ \d]\d\.\d) sec\.$")
+
+
+def title_rows_problems(screen, rows=range(1, 8)):
+    """Rows 1 to 7 of the title screen against its texts and colours."""
+    want = {1: ("", None), 2: (TITLE_LINE, 10), 3: ("", None), 4: (" " * 27 + CREDIT, 2),
+            5: ("", None), 6: ("", None), 7: ("", None)}
+    problems = []
+    for r in rows:
+        text, colour = want[r]
+        if screen.row(r) != text.ljust(COLUMNS):
+            problems.append(f"title row {r}: {screen.row(r)!r}")
+        elif colour is not None:
+            bad = [c for c in range(COLUMNS) if screen.row(r)[c] != " " and screen.colour_at(r, c + 1) != colour]
+            if bad:
+                problems.append(f"title row {r} not in colour {colour}")
+    return problems
+
+
+def case_title_countdown_first_poem(case, folder):
+    write_dati(folder)
+    term = Term(program, folder, "title")
+    problems = []
+    try:
+        screen = term.wait_text(TITLE_LINE.strip(), 10)
+        problems += title_rows_problems(screen)
+        for r, text in ((8, PROMPT_1), (9, PROMPT_2)):
+            if not screen.row(r).startswith(text):
+                problems.append(f"prompt row {r}: {screen.row(r)!r}")
+            elif any(screen.colour_at(r, c + 1) != 4 for c in range(len(text)) if text[c] != " "):
+                problems.append(f"prompt row {r} not in colour 4 (red)")
+        # The countdown at row 9 column 29, colour 12, falling from 5.0 and never below 0.
+        seen = []
+        start = time.time()
+        while time.time() - start < 12:
+            s = term.screen()
+            m = COUNTDOWN.match(s.row(9)[28:].rstrip())
+            if not m:
+                break
+            if any(s.colour_at(9, c) != 12 for c in range(29, 29 + len(m.group(0))) if s.row(9)[c - 1] != " "):
+                problems.append("the countdown is not in colour 12 (light red)")
+            value = float(m.group(1))
+            if not seen or seen[-1] != value:
+                seen.append(value)
+            time.sleep(0.05)
+        lasted = time.time() - start
+        if len(seen) < 3:
+            problems.append(f"the countdown showed only {seen}")
+        if any(v < 0 or v > 10 for v in seen) or any(b > a for a, b in zip(seen[1:], seen[2:])):
+            problems.append(f"the countdown did not fall from 5 to 0: {seen}")
+        if seen and seen[-1] > 1.0:
+            problems.append(f"the countdown ended at {seen[-1]}")
+        if not 3.0 < lasted < 9.0:
+            problems.append(f"the countdown lasted {lasted:.1f} s instead of about 5")
+        # No key: the screen is cleared and the first poem is shown in grey, professional mode off.
+        screen = wait_poem(term, 20)
+        got, lines = poem_problems(screen)
+        problems += got
+        if any(TITLE_LINE.strip() in row or "PROFESSIONAL" in row for row in screen.text):
+            problems.append("the title screen was not cleared before the poem")
+        # The menu rotates up to the professional mode item, which names the mode it switches to.
+        screen = term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 3, 15, "menu item 3")
+        if menu_item_at(screen)[1] != menu_items()[3]:
+            problems.append(f"professional mode item: {screen.row(1)!r}")
+    finally:
+        term.close()
+    return problems
+
+
+def case_key_in_countdown_frozen(case, folder):
+    """A key during the countdown shows the confirmation; a missing last word file stops the
+    program right after, so the screen it leaves can be compared cell by cell with the runner."""
+    files = good_files()
+    files["Parole2"] = None
+    write_dati(folder, files)
+    expected = run_replay(replay, folder, ["--key", "1:x"])
+    term = Term(program, folder, "keyfrozen")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys("x")
+        screen = term.wait_text(HIT_ANY_KEY, 10)
+        problems += compare_with_replay(screen, expected)
+        # From the texts themselves: prompt rows blank, the confirmation on row 11 in colour 12.
+        if screen.row(8).strip() or screen.row(9).strip() or screen.row(10).strip() or screen.row(12).strip():
+            problems.append("rows 8, 9, 10 and 12 are not blank around the confirmation")
+        if screen.row(11) != CONFIRMATION.ljust(COLUMNS):
+            problems.append(f"confirmation row: {screen.row(11)!r}")
+        elif any(screen.colour_at(11, c) != 12 for c in range(26, 53)):
+            problems.append("the confirmation is not in colour 12")
+        if not re.fullmatch("File not found" + SUFFIX, screen.row(14).rstrip()):
+            problems.append(f"report row 14: {screen.row(14)!r}")
+    finally:
+        term.close()
+    return problems
+
+
+def case_key_in_countdown_pro_mode(case, folder):
+    write_dati(folder)
+    term = Term(program, folder, "keypro")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        started = time.time()
+        term.keys("k")
+        screen = wait_poem(term, 20)
+        if time.time() - started > 3.5:
+            problems.append("the key did not end the countdown at once")
+        problems += poem_problems(screen)[0]
+        screen = term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 3, 15, "menu item 3")
+        if menu_item_at(screen)[1] != menu_items(pro=True)[3]:
+            problems.append(f"professional mode not on after a key in the countdown: {screen.row(1)!r}")
+    finally:
+        term.close()
+    return problems
+
+
+def case_menu_rotation(case, folder):
+    write_dati(folder)
+    term = Term(program, folder, "rotation")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        screen = wait_poem(term, 20)
+        shown = []
+        first_zero_star = None
+        start = time.time()
+        while time.time() - start < 20 and len(shown) < 8:
+            s = term.screen()
+            item = menu_item_at(s)
+            if item is not None and (not shown or shown[-1] != item[0]):
+                shown.append(item[0])
+                if item[0] == 0 and first_zero_star is None:
+                    first_zero_star = s.row(1)[72]
+                if item[1] != menu_items(pro=True)[item[0]]:
+                    problems.append(f"menu item {item[0]}: {item[1]!r}")
+            time.sleep(0.03)
+        want = [0, 1, 2, 3, 4, 5, 0, 1]
+        if shown != want[:len(shown)] or len(shown) < 7:
+            problems.append(f"menu items shown in the order {shown}, expected {want}")
+        if first_zero_star != "*":
+            problems.append(f"column 73 does not keep the banner's '*' at the first item 0: {first_zero_star!r}")
+        seconds = time.time() - start
+        if seconds > 18:
+            problems.append(f"a turn of the menu took {seconds:.1f} s")
+    finally:
+        term.close()
+    return problems
+
+
+def wait_item(term, index, text, timeout=3):
+    return term.wait_for(lambda s: s.row(1)[28:28 + len(text)] == text, timeout, f"menu item {index} {text!r}")
+
+
+def case_commands(case, folder):
+    write_dati(folder)
+    term = Term(program, folder, "commands")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        screen = wait_poem(term, 20)
+        problems += poem_problems(screen)[0]
+        poem_rows = screen.text[2:23]
+        bells = term.bells()
+
+        def press(key, rings=True):
+            nonlocal bells
+            term.keys(key)
+            want = bells + (1 if rings else 0)
+            got = term.wait_bells(want, 3 if rings else 0.6)
+            if got != want:
+                problems.append(f"key {key!r}: {got - bells} bells, expected {want - bells}")
+            bells = got
+
+        # Read and archive: a bell and nothing else; a key that is no command: nothing at all.
+        for key in "lLaA":
+            press(key)
+        press("q", rings=False)
+        press("\x1bOP", rings=False)  # F1: a key without a character
+        time.sleep(0.3)
+        if term.screen().text[2:23] != poem_rows:
+            problems.append("L, A or another key changed the poem rows")
+        # The toggles show their own item at once with its new text; upper and lower case alike.
+        # The key that ended the countdown switched professional mode on.
+        for key, index, on in (("p", 3, {}), ("P", 3, dict(pro=True)), ("X", 4, dict(pro=True, auto=True)),
+                               ("x", 4, dict(pro=True))):
+            press(key)
+            wait_item(term, index, menu_items(**on)[index])
+        press("c")
+        screen = wait_item(term, 5, menu_items(pro=True, colour=True)[5])
+        got, lines = poem_problems(screen, colours="gradient")
+        problems += [f"after c: {p}" for p in got]
+        press("C")
+        screen = wait_item(term, 5, menu_items(pro=True)[5])
+        problems += [f"after C: {p}" for p in poem_problems(screen, colours="blue")[0]]
+        if [r.rstrip() for r in screen.text[2:2 + lines]] != [r.rstrip() for r in poem_rows[:lines]]:
+            problems.append("the colour redraw changed the poem's texts")
+        press("c")
+        wait_item(term, 5, menu_items(pro=True, colour=True)[5])
+        # Key 1: a new poem, drawn in the gradient since colour mode stays on; the menu starts again
+        # from its first item.
+        wait_item(term, 0, menu_items(pro=True, colour=True)[0], 5)
+        term.wait_for(lambda s: (menu_item_at(s) or (0,))[0] >= 1, 5, "menu item 1 or later")
+        press("1")
+        screen = term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 0 and STATUS_FINAL.match(s.row(1)[:27]),
+                               10, "the new poem's first menu item")
+        problems += [f"after 1: {p}" for p in poem_problems(screen, colours="gradient", first_poem=False)[0]]
+        screen = term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 5, 15, "menu item 5")
+        if menu_item_at(screen)[1] != menu_items(pro=True, colour=True)[5]:
+            problems.append(f"colour mode lost with the new poem: {screen.row(1)!r}")
+        press("2")
+        status = term.wait_exit(10)
+        if status != 0:
+            problems.append(f"exit status {status} after key 2")
+    finally:
+        term.close()
+    return problems
+
+
+def case_quit_restores(case, folder):
+    write_dati(folder)
+    term = Term(program, folder, "quit")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        shown = wait_poem(term, 20)
+        term.keys("2")
+        status = term.wait_exit(10)
+        if status != 0:
+            problems.append(f"exit status {status} after key 2")
+        problems += term.clean_terminal_problems()
+        # The last screen stays on the normal terminal, in colour: all 25 rows written out, the
+        # last one above the shell's output; the poem is the one that was shown.
+        history = term.raw(history=True).split("\n")
+        at = max(i for i, line in enumerate(history) if "AFTER" in line)
+        dumped = parse_capture("\n".join(history[at - 25:at]))
+        problems += [f"screen left behind: {p}" for p in poem_problems(dumped)[0]]
+        if [r.rstrip() for r in dumped.text[1:]] != [r.rstrip() for r in shown.text[1:]]:
+            problems.append("the screen left behind is not the poem shown:\n" + dumped.dump())
+    finally:
+        term.close()
+    return problems
+
+
+def case_too_small(case, folder):
+    """Too small a terminal shows the notice on its last row; growing back redraws the whole grid.
+    The fatal report keeps the screen still, so it is compared with the runner's grid."""
+    files = good_files()
+    files["Frasi"] = None
+    write_dati(folder, files)
+    expected = run_replay(replay, folder, ["--key", "1:x"])
+    width, height = case["size"]
+    term = Term(program, folder, "small")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys("x")
+        term.wait_text(HIT_ANY_KEY, 15)
+        term.tmux("resize-window", "-t", "vm", "-x", str(width), "-y", str(height))
+        notice = TOO_SMALL[:width].ljust(width)
+        screen = term.wait_for(lambda s: s.row(height) == notice, 5, "the notice",
+                               rows=height, columns=width)
+        if not all(screen.reverse[height - 1][c] for c in range(len(TOO_SMALL[:width]))):
+            problems.append("the notice is not in reverse video")
+        for r in range(1, height):
+            if screen.row(r) != expected.row(r)[:width]:
+                problems.append(f"row {r} at {width}x{height}: {screen.row(r)!r}")
+        term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "25")
+        screen = term.wait_for(lambda s: not any(TOO_SMALL in r for r in s.text), 5, "the notice gone")
+        time.sleep(0.2)
+        problems += compare_with_replay(term.screen(), expected)
+        # A resize is no key: the report still waits.
+        time.sleep(0.3)
+        if term.status() is not None:
+            problems.append("the resize ended the fatal wait")
+        term.keys("z")
+        if term.wait_exit(10) != 0:
+            problems.append("exit status after the fatal report is not 0")
+    finally:
+        term.close()
+    return problems
+
+
+def case_too_small_menu(case, folder):
+    """The menu keeps running in a small terminal; growing back shows the whole poem again."""
+    write_dati(folder)
+    term = Term(program, folder, "smallmenu")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        wait_poem(term, 20)
+        term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "20")
+        term.wait_for(lambda s: s.row(20) == TOO_SMALL.ljust(80), 5, "the notice", rows=20)
+        term.keys("c")  # acted on while small: the gradient is there once the terminal grows
+        time.sleep(0.5)
+        term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "25")
+        screen = term.wait_for(lambda s: (menu_item_at(s) or (None, ""))[1] == menu_items(pro=True, colour=True)[5]
+                               or (menu_item_at(s) or (0,))[0] == 0, 5, "the menu after growing")
+        problems += poem_problems(screen, colours="gradient")[0]
+    finally:
+        term.close()
+    return problems
+
+
+CASES = [
+    {"name": "title screen, countdown and first poem", "run": case_title_countdown_first_poem},
+    {"name": "key during the countdown: confirmation screen", "run": case_key_in_countdown_frozen},
+    {"name": "key during the countdown: professional mode on", "run": case_key_in_countdown_pro_mode},
+    {"name": "rotating menu texts in order", "run": case_menu_rotation},
+    {"name": "commands 1 L A P X C in both cases, other keys, 2", "run": case_commands},
+    {"name": "key 2 restores the terminal and leaves the screen", "run": case_quit_restores},
+    {"name": "too small 60x20 during the fatal report", "run": case_too_small, "size": (60, 20)},
+    {"name": "too small 80x24 during the fatal report", "run": case_too_small, "size": (80, 24)},
+    {"name": "too small 79x25 during the fatal report", "run": case_too_small, "size": (79, 25)},
+    {"name": "too small during the menu", "run": case_too_small_menu},
+]
+
+run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=10)

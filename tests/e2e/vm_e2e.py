@@ -1,0 +1,597 @@
+"""Shared helpers of the end-to-end tests: the real program in a private tmux server at 80 x 25,
+its screen read back as text and PC colours, the replay runner's report, and vocabularies.
+
+Every tmux server here has its own socket (tmux -L), so tests running side by side, and anybody
+else's tmux, never meet. Waits poll the screen with a deadline instead of sleeping blindly.
+"""
+
+import concurrent.futures
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+ROWS, COLUMNS = 25, 80
+SKIP = 77  # the CTest SKIP_RETURN_CODE of these tests
+
+# The terminal's ANSI colour number of each PC colour 0-7; PC colour n + 8 is the bright form.
+ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+PC_OF_ANSI = {ansi: pc for pc, ansi in enumerate(ANSI_OF_PC)}
+
+TITLE_LINE = "                   * V E R S I M A C C H I N A T O R E *  v. 2.1"
+CREDIT = "POESIE SU MISURA 2026"
+PROMPT_1 = "         Premere un tasto per inserire il modo professionale prima che"
+PROMPT_2 = "         scada il tempo!"
+CONFIRMATION = " " * 25 + "PROFESSIONAL MODE INSERITO!"
+HIT_ANY_KEY = "Hit any key to return to system"
+TOO_SMALL = "Finestra troppo piccola: servono 80x25"
+NOT_A_TERMINAL = "versimacchinatore: serve un terminale interattivo"
+MENU_PREFIX = "1 - Nuova Poesia  2 - Termina   "
+BANNER = "* VERSIMACCHINATORE * " + CREDIT + " *"
+# The report line: the message, then " in module NAME(8) at address XXXX:XXXX".
+SUFFIX = r" in module [A-Z ]{8} at address [0-9A-F]{4}:[0-9A-F]{4}"
+
+
+def menu_items(pro=False, auto=False, colour=False):
+    def toggle(key, name, on):
+        return f"{key} - {name}{'OFF' if on else 'ON '}"
+    texts = ["L - Legge   ", "S - Stampa  ", "A - Archivia", toggle("P", "Pro  ", pro),
+             toggle("X", "Auto ", auto), toggle("C", "Col  ", colour)]
+    return [MENU_PREFIX + texts[0]] + [MENU_PREFIX + t + " " * 6 for t in texts[1:]]
+
+
+def gradient_colour(n):
+    return abs(11 - n) + 2
+
+
+# --- Vocabularies -------------------------------------------------------------------------------
+
+def crlf(items):
+    return b"".join((i if isinstance(i, bytes) else i.encode()) + b"\r\n" for i in items)
+
+
+PHRASES = [f"{p} {n}" for n in range(3) for p in
+           ["SOTTO IL CIELO DI", "ACCANTO A", "LONTANO DA", "VERSO", "DENTRO", "SOPRA", "CON",
+            "PER", "TRA", "FRA"]]
+# 1000 words over ten endings of three letters or more, each ending shared by 100 words, so rhyme
+# sets are built at once with and without professional mode.
+WORDS = [a + b + c
+         for a in ["CA", "BE", "DI", "FO", "GU", "LA", "ME", "NI", "PO", "RU",
+                   "SA", "TE", "VI", "ZO", "MA", "PE", "RI", "TO", "VU", "BO"]
+         for b in "NRLST"
+         for c in ["ARE", "ORE", "INO", "ELLA", "ATO", "ENTE", "OSO", "IERA", "UME", "ALE"]]
+
+
+def good_files():
+    return {"Frasi": crlf(PHRASES + ["*"]), "Parole": crlf(WORDS), "Parole2": crlf(["*"])}
+
+
+def write_dati(folder, files=None):
+    """Writes DATI/ in folder: files maps a name to its bytes (None leaves the file out)."""
+    dati = os.path.join(folder, "DATI")
+    os.makedirs(dati, exist_ok=True)
+    for name, data in (good_files() if files is None else files).items():
+        if data is not None:
+            with open(os.path.join(dati, name), "wb") as out:
+                out.write(data)
+    return dati
+
+
+# --- Screens ------------------------------------------------------------------------------------
+
+class Screen:
+    """25 rows of 80 characters and the PC colour of each cell (None for the default colour)."""
+
+    def __init__(self, text, colours, reverse):
+        self.text = text
+        self.colours = colours
+        self.reverse = reverse
+
+    def row(self, r):
+        return self.text[r - 1]
+
+    def colour_at(self, r, c):
+        return self.colours[r - 1][c - 1]
+
+    def dump(self):
+        return "\n".join(f"{i + 1:2}|{t}|" for i, t in enumerate(self.text))
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def parse_capture(raw, rows=ROWS, columns=COLUMNS):
+    """capture-pane -p -e output to a Screen; lines are padded to the width with blanks."""
+    text, colours, reverse = [], [], []
+    lines = raw.split("\n")
+    # tmux carries the attributes over from one line to the next and names only changes.
+    fg, bold, rev = None, False, False
+    for r in range(rows):
+        line = lines[r] if r < len(lines) else ""
+        chars, cols, revs = [], [], []
+        pos = 0
+        while pos < len(line):
+            m = SGR.match(line, pos)
+            if m:
+                params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] or [0]
+                i = 0
+                while i < len(params):
+                    p = params[i]
+                    if p == 0:
+                        fg, bold, rev = None, False, False
+                    elif p == 1:
+                        bold = True
+                    elif p == 22:
+                        bold = False
+                    elif p == 7:
+                        rev = True
+                    elif p == 27:
+                        rev = False
+                    elif 30 <= p <= 37:
+                        fg = PC_OF_ANSI[p - 30]
+                    elif 90 <= p <= 97:
+                        fg = PC_OF_ANSI[p - 90] + 8
+                    elif p == 39:
+                        fg = None
+                    elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                        if p == 38:
+                            n = params[i + 2]
+                            fg = (PC_OF_ANSI[n] if n < 8 else PC_OF_ANSI[n - 8] + 8) if n < 16 else 1000 + n
+                        i += 2
+                    i += 1
+                pos = m.end()
+                continue
+            if line[pos] == "\x1b":  # some other sequence: skip its introducer
+                pos += 1
+                continue
+            chars.append(line[pos])
+            shown = fg
+            if bold and fg is not None and fg < 8:
+                shown = fg + 8  # bold standing for the bright colours on an 8-colour terminal
+            cols.append(shown)
+            revs.append(rev)
+            pos += 1
+        chars += [" "] * (columns - len(chars))
+        cols += [None] * (columns - len(cols))
+        revs += [False] * (columns - len(revs))
+        text.append("".join(chars[:columns]))
+        colours.append(cols[:columns])
+        reverse.append(revs[:columns])
+    return Screen(text, colours, reverse)
+
+
+# --- The replay runner --------------------------------------------------------------------------
+
+class Replay:
+    def __init__(self, out):
+        lines = out.split("\n")
+        head = {}
+        i = 0
+        while lines[i] != "screen":
+            key, _, value = lines[i].partition(" ")
+            head[key] = value
+            i += 1
+        self.exit = int(head["exit"])
+        self.polls = int(head["polls"])
+        self.bells = int(head["bells"])
+        self.cursor = tuple(int(v) for v in head["cursor"].split())
+        self.text = lines[i + 1:i + 1 + ROWS]
+        self.colours = lines[i + 2 + ROWS:i + 2 + 2 * ROWS]
+
+    def row(self, r):
+        return self.text[r - 1]
+
+    def dump(self):
+        return "\n".join(f"{i + 1:2}|{t}|" for i, t in enumerate(self.text))
+
+
+def run_replay(binary, folder, args, timeout=60):
+    done = subprocess.run([binary] + list(args), cwd=folder, capture_output=True, timeout=timeout)
+    if done.returncode != 0:
+        raise AssertionError(f"replay runner status {done.returncode}: {done.stderr!r}")
+    return Replay(done.stdout.decode("utf-8"))
+
+
+def compare_with_replay(screen, replay, rows=range(1, ROWS + 1)):
+    """Differences between a terminal screen and a replay grid: text, and colour of every cell
+    that shows a character. Returns a list of messages."""
+    problems = []
+    for r in rows:
+        if screen.row(r) != replay.row(r):
+            problems.append(f"row {r}: terminal |{screen.row(r)}| replay |{replay.row(r)}|")
+            continue
+        for c in range(1, COLUMNS + 1):
+            want = replay.colours[r - 1][c - 1]
+            if want == ".":
+                continue
+            got = screen.colour_at(r, c)
+            if got != int(want, 16):
+                problems.append(f"row {r} column {c}: colour {got}, replay {int(want, 16)}")
+                break
+    return problems
+
+
+# --- The real program in tmux -------------------------------------------------------------------
+
+RUN_SCRIPT = r"""#!/bin/bash
+# Runs the program once the test says go, noting its pid, its status and the terminal settings
+# before and after; then keeps the pane open so that its screen can be read.
+cd "$1"
+shift
+trap ':' INT
+while [ ! -e go ]; do sleep 0.02; done
+stty -g >stty.before 2>&1
+bash -c 'echo $$ >pid; exec "$@"' run "$@"
+echo $? >status.tmp
+stty -g >stty.after 2>&1
+mv status.tmp status
+printf 'AFTER'
+exec sleep 600
+"""
+
+
+class Term:
+    """One run of the program in a private tmux server."""
+
+    counter = 0
+
+    def __init__(self, program, folder, name, env=None, width=COLUMNS, height=ROWS, term="tmux-256color"):
+        Term.counter += 1
+        self.socket = f"vm-e2e-{os.getpid()}-{Term.counter}-{re.sub('[^a-z0-9]', '', name.lower())[:20]}"
+        self.folder = folder
+        script = os.path.join(folder, "run.sh")
+        with open(script, "w") as out:
+            out.write(RUN_SCRIPT)
+        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term}
+        environment.update(env or {})
+        # tmux drops nothing it is given here: the pane's command sees exactly these values.
+        exports = " ".join(f"{k}={shlex_quote(v)}" for k, v in environment.items())
+        argv = [program] if isinstance(program, str) else list(program)
+        command = f"env {exports} bash {shlex_quote(script)} {shlex_quote(folder)} " + " ".join(
+            shlex_quote(a) for a in argv)
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "vm", "-x", str(width), "-y", str(height),
+                  command, ";", "set", "-g", "status", "off", ";", "set", "-g", "window-size", "manual",
+                  ";", "set", "-g", "history-limit", "200", ";", "set", "-s", "escape-time", "0")
+        # Every byte the program sends to the terminal, for the bell count and the raw-byte checks.
+        self.bytes_file = os.path.join(folder, "terminal.bytes")
+        self.tmux("pipe-pane", "-t", "vm", "-o", f"cat >>{shlex_quote(self.bytes_file)}")
+        open(os.path.join(folder, "go"), "w").close()
+        self.pid = None
+        deadline = time.time() + 15
+        while self.pid is None and time.time() < deadline:
+            try:
+                with open(os.path.join(folder, "pid")) as f:
+                    self.pid = int(f.read().strip())
+            except (OSError, ValueError):
+                time.sleep(0.02)
+        if self.pid is None:
+            raise AssertionError("the program did not start")
+
+    def tmux(self, *args, check=True):
+        done = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True, timeout=20)
+        if check and done.returncode != 0:
+            raise AssertionError(f"tmux {args[0]}: {done.stderr.decode(errors='replace')}")
+        return done.stdout.decode("utf-8", errors="replace")
+
+    def raw(self, history=False):
+        args = ["capture-pane", "-p", "-e", "-N", "-t", "vm"]
+        if history:
+            args += ["-S", "-", "-E", "-"]
+        return self.tmux(*args)
+
+    def screen(self, rows=ROWS, columns=COLUMNS):
+        return parse_capture(self.raw(), rows, columns)
+
+    def wait_for(self, predicate, timeout=20, what="a screen state", rows=ROWS, columns=COLUMNS):
+        deadline = time.time() + timeout
+        while True:
+            screen = self.screen(rows, columns)
+            if predicate(screen):
+                return screen
+            if time.time() > deadline:
+                raise AssertionError(f"timed out waiting for {what}; the screen was:\n{screen.dump()}")
+            time.sleep(0.05)
+
+    def wait_text(self, needle, timeout=20, **kw):
+        return self.wait_for(lambda s: any(needle in row for row in s.text), timeout, repr(needle), **kw)
+
+    def keys(self, text):
+        """Types text literally."""
+        self.tmux("send-keys", "-t", "vm", "-l", text)
+
+    def key(self, name):
+        """Sends a named key, such as C-c or Enter."""
+        self.tmux("send-keys", "-t", "vm", name)
+
+    def sent_bytes(self):
+        try:
+            with open(self.bytes_file, "rb") as f:
+                return f.read()
+        except OSError:
+            return b""
+
+    def bells(self):
+        return self.sent_bytes().count(b"\x07")
+
+    def wait_bells(self, count, timeout=5):
+        deadline = time.time() + timeout
+        while self.bells() < count and time.time() < deadline:
+            time.sleep(0.05)
+        return self.bells()
+
+    def kill(self, sig):
+        os.kill(self.pid, sig)
+
+    def status(self):
+        try:
+            with open(os.path.join(self.folder, "status")) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return None
+
+    def wait_exit(self, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            status = self.status()
+            if status is not None:
+                return status
+            time.sleep(0.05)
+        raise AssertionError(f"the program did not end within {timeout} s; screen:\n{self.screen().dump()}")
+
+    def stty_same(self):
+        with open(os.path.join(self.folder, "stty.before")) as a, open(os.path.join(self.folder, "stty.after")) as b:
+            before, after = a.read().strip(), b.read().strip()
+        return before == after and before != "", before, after
+
+    def modes(self):
+        return self.tmux("display", "-p", "-t", "vm",
+                         "alt=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
+                         "keypadcursor=#{keypad_cursor_flag} insert=#{insert_flag} "
+                         "origin=#{origin_flag} wrap=#{wrap_flag}").strip()
+
+    def clean_terminal_problems(self):
+        """What is left wrong with the terminal once the program has ended."""
+        problems = []
+        same, before, after = self.stty_same()
+        if not same:
+            problems.append(f"stty before {before!r} after {after!r}")
+        modes = self.modes()
+        if modes != "alt=0 cursor=1 keypad=0 keypadcursor=0 insert=0 origin=0 wrap=1":
+            problems.append(f"terminal modes left {modes}")
+        # The shell's AFTER must come out in the default colours, on a line of its own.
+        deadline = time.time() + 5
+        while "AFTER" not in self.raw() and time.time() < deadline:
+            time.sleep(0.05)
+        for line in self.raw().split("\n"):
+            if "AFTER" in line:
+                before_after = line[:line.index("AFTER")]
+                visible = SGR.sub("", before_after)
+                if visible.strip():
+                    problems.append(f"the shell's next output does not start a line: {line!r}")
+                codes = SGR.findall(before_after)
+                if codes and codes[-1] not in ("", "0", "39", "39;49", "0;39;49"):
+                    problems.append(f"attributes left on after the end: {line!r}")
+                break
+        else:
+            problems.append("the shell never wrote after the program")
+        return problems
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+
+
+def shlex_quote(text):
+    return shlex.quote(text)
+
+
+
+
+
+# --- Running cases ------------------------------------------------------------------------------
+
+class Failures:
+    def __init__(self):
+        self.items = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.items.append(message)
+        return condition
+
+
+def run_cases(cases, body, workers=6):
+    """Runs body(case, folder) for each case in a temp folder of its own, several at once.
+    body raises AssertionError or returns a list of problems. Exits with the suite's status."""
+    failed = []
+    root = tempfile.mkdtemp(prefix="vm-e2e-")
+
+    def one(index_case):
+        index, case = index_case
+        name = case["name"]
+        folder = os.path.join(root, f"{index:02d}")
+        os.makedirs(folder)
+        start = time.time()
+        try:
+            problems = body(case, folder) or []
+        except AssertionError as error:
+            problems = [str(error)]
+        except Exception:  # a broken test is a failure too, with its trace
+            problems = [traceback.format_exc()]
+        return name, problems, time.time() - start
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        for name, problems, seconds in pool.map(one, enumerate(cases)):
+            if problems:
+                failed.append(name)
+                print(f"FAIL {name} ({seconds:.1f} s)")
+                for p in problems:
+                    print("    " + p.replace("\n", "\n    "))
+            else:
+                print(f"ok   {name} ({seconds:.1f} s)")
+    sys.stdout.flush()
+    if failed:
+        print(f"{len(failed)} of {len(cases)} cases failed; folders kept in {root}")
+        sys.exit(1)
+    shutil.rmtree(root, ignore_errors=True)
+    print(f"all {len(cases)} cases passed")
+    sys.exit(0)
+
+
+def main_args():
+    """program and replay binaries from the command line."""
+    if len(sys.argv) < 3:
+        print("usage: SCRIPT PROGRAM REPLAY", file=sys.stderr)
+        sys.exit(2)
+    return os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+
+# --- The poem screen ----------------------------------------------------------------------------
+
+ARTICLES = ["IL", "LO", "L'", "LA", "GLI", "UN", "UNO", "UN'", "UNA", "I"]
+STATUS_FINAL = re.compile(r"^ ([1-6]) / ([2-6])   Tempo: [ \d]{3}\d\.\d sec $")
+
+
+def line_pattern(phrases):
+    alternatives = "|".join(re.escape(p) for p in sorted(set(phrases), key=len, reverse=True))
+    return re.compile(r"^ {10}(?P<phrase>" + alternatives + r") (?P<article>IL|LO|L'|LA|GLI|UN|UNO|UN'|UNA|I) "
+                      r"(?P<word>[A-Z]+)(?P<mark>[;.,:!? ])")
+
+
+def menu_item_at(screen):
+    """The index of the menu item shown on row 1 from column 29, or None."""
+    shown = screen.row(1)[28:78]
+    for pro in (False, True):
+        for auto in (False, True):
+            for colour in (False, True):
+                items = menu_items(pro, auto, colour)
+                for i, item in enumerate(items):
+                    if shown[:len(item)] == item:
+                        return i, shown[:len(item)]
+    return None
+
+
+def poem_problems(screen, phrases=PHRASES, words=WORDS, colours="grey", first_poem=True):
+    """Checks a finished poem screen against the layout of the poem screen; returns (problems,
+    line count). colours: "grey" (first display), "gradient" or "blue" (redrawn with colour off).
+    After an earlier poem a row is overwritten only as far as its text and 10 spaces reach."""
+    problems = []
+    status = STATUS_FINAL.match(screen.row(1)[:27])
+    if not status:
+        problems.append(f"row 1 holds no final status line: {screen.row(1)!r}")
+    elif status.group(1) != status.group(2):
+        problems.append(f"final status counts differ: {screen.row(1)[:27]!r}")
+    if menu_item_at(screen) is None:
+        problems.append(f"row 1 shows no menu item from column 29: {screen.row(1)!r}")
+    if screen.row(1)[27] != " " or screen.row(1)[78:].strip():
+        problems.append(f"row 1 has characters outside the status line and menu: {screen.row(1)!r}")
+    if screen.row(2).strip():
+        problems.append(f"row 2 is not empty: {screen.row(2)!r}")
+    lines = 0
+    while lines < 21 and screen.row(3 + lines).strip():
+        lines += 1
+    if lines == 0:
+        problems.append("no poem line on row 3")
+    used = []
+    pattern = line_pattern(phrases)
+    for n in range(1, lines + 1):
+        row = screen.row(n + 2)
+        m = pattern.match(row)
+        if not m or m.group("phrase") not in phrases or m.group("word") not in words:
+            problems.append(f"row {n + 2} is no poem line: {row!r}")
+            continue
+        used.append(m.group("phrase"))
+        if n == lines and m.group("mark") != ".":
+            problems.append(f"the last line does not end with a point: {row!r}")
+        if row[m.end():m.end() + 10 if not first_poem else COLUMNS].strip():
+            problems.append(f"row {n + 2} holds more after the end mark: {row!r}")
+        want = {"grey": 7, "blue": 1, "gradient": gradient_colour(n)}[colours]
+        wrong = [c + 1 for c in range(COLUMNS) if row[c] != " " and screen.colours[n + 1][c] != want]
+        if wrong:
+            got_colours = sorted({screen.colours[n + 1][c - 1] for c in wrong}, key=str)
+            problems.append(f"row {n + 2} not in colour {want} at columns {wrong[:5]}: {got_colours} {row!r}")
+    if len(set(used)) != len(used):
+        problems.append(f"a phrase repeats within the poem: {used}")
+    for r in range(lines + 3, ROWS + 1):
+        if screen.row(r)[:70 if not first_poem and r <= 23 else COLUMNS].strip():
+            problems.append(f"row {r} below the poem is not blank: {screen.row(r)!r}")
+    for c in range(COLUMNS):
+        if screen.row(1)[c] != " " and screen.colours[0][c] != 7:
+            problems.append(f"row 1 column {c + 1} not in colour 7")
+            break
+    return problems, lines
+
+
+def wait_poem(term, timeout=30):
+    """Waits for a finished poem with the menu showing."""
+    return term.wait_for(lambda s: STATUS_FINAL.match(s.row(1)[:27]) and menu_item_at(s) is not None,
+                         timeout, "a finished poem and the menu")
+
+
+def answer_fatal(term, key="z", timeout=10):
+    """Waits for the fatal report's last line, answers it with a key after its pause and returns
+    the exit status. The key is typed again should the first one fall into the pause."""
+    term.wait_text(HIT_ANY_KEY, timeout)
+    deadline = time.time() + timeout
+    while True:
+        time.sleep(0.8)
+        term.keys(key)
+        try:
+            return term.wait_exit(1.5)
+        except AssertionError:
+            if time.time() > deadline:
+                raise
+
+
+def report_row(screen, message):
+    """The row number of the report line for message, or None."""
+    for r in range(1, ROWS + 1):
+        if re.fullmatch(re.escape(message) + SUFFIX, screen.row(r).rstrip()):
+            return r
+    return None
+
+
+# --- The private print scheduler (with_cupsd.sh) ------------------------------------------------
+
+CUPS_ENV = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cups", "cupsd_env.sh")
+
+
+def cups(shell):
+    """Runs shell commands with the scheduler's helpers at hand (CUPSD_DIR from with_cupsd.sh)."""
+    done = subprocess.run(["bash", "-c", f"source {shlex_quote(CUPS_ENV)}; PATH=$PATH:/usr/sbin:/sbin; "
+                           f"CUPSD_SOCKET=$CUPS_SERVER; {shell}"], capture_output=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(f"{shell}: {done.stderr.decode(errors='replace')}")
+    return done.stdout.decode(errors="replace")
+
+
+def add_queue(name):
+    cups(f"cupsd_add_capture_queue {shlex_quote(name)}")
+    return os.path.join(os.environ["CUPSD_DIR"], name + ".out")
+
+
+def printed(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def expected_print(screen, lines):
+    """What one print command sends for the poem on screen, line ends dropped for the compare:
+    a line of one space, then each poem line behind two spaces."""
+    return [""] + ["  " + screen.row(n + 2).rstrip() for n in range(1, lines + 1)]
+
+
+def printed_lines(data):
+    """The printed bytes as lines without their carriage return and line feed; every line must end
+    with both."""
+    if data and not data.endswith(b"\r\n"):
+        raise AssertionError(f"the printed bytes do not end with a line end: {data[-20:]!r}")
+    parts = data.split(b"\r\n")[:-1]
+    if any(b"\r" in p or b"\n" in p or b"\x0c" in p for p in parts):
+        raise AssertionError("a lone line end byte or a form feed in the printed bytes")
+    return [p.decode("cp437").rstrip() for p in parts]

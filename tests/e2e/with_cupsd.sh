@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a command beside a private print scheduler (tests/cups/cupsd_env.sh) and stops the
+# scheduler afterwards. The command finds it through CUPS_SERVER, and its folder in CUPSD_DIR.
+# Without root no scheduler can be started: the test is skipped (status 77).
+#
+#   with_cupsd.sh COMMAND ARGS...      (CUPSD_TIMEOUT: the scheduler's idle timeout in seconds)
+set -uo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: the scheduler's tests must run as root"
+  exit 77
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../cups/cupsd_env.sh"
+cupsd_start
+export CUPSD_DIR CUPSD_SOCKET
+"$@"
