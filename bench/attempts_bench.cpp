@@ -1,12 +1,9 @@
 // Rhyme-set attempts: how many attempts buildRhymeSet makes per set, mean and 99th percentile, in
 // both modes, over the poems of many seeds with the shipped vocabulary.
 //
-// Counted from outside the composer, at link time: this program is linked with
-// --wrap for vm::randomUnit and vm::showStanzaProgress. Within the composer only buildRhymeSet
-// calls randomUnit itself (once per attempt, for the suffix length; its other draws go through
-// drawInt, inside the console), and handOutRhymes calls showStanzaProgress once after each set.
-// So the wrapped randomUnit calls between two progress lines are the attempts of one set. The
-// wrappers only count and pass the call on; the draws and the poems are unchanged.
+// Each set's count is the rhyme set's own `attempts`, read when handOutRhymes shows the progress
+// after the set: this program is linked with --wrap for vm::showStanzaProgress, whose wrapper
+// only reads the count and passes the call on, so the draws and the poems are unchanged.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,25 +14,18 @@
 
 namespace {
 
-long attemptsOfSet = 0;            // suffix-length draws since the last progress line
+const vm::RhymeSet* countedSet;    // the set whose attempts are read after each stanza
 std::vector<double>* setAttempts;  // where each finished set's count goes, when counting
 
 }  // namespace
 
 extern "C" {
-float __real__ZN2vm10randomUnitERNS_7ConsoleE(vm::Console& console);
 void __real__ZN2vm18showStanzaProgressERNS_7ConsoleEddd(vm::Console& console, double stanza,
                                                         double filledStanzas, double startTime);
 
-float __wrap__ZN2vm10randomUnitERNS_7ConsoleE(vm::Console& console) {
-    ++attemptsOfSet;
-    return __real__ZN2vm10randomUnitERNS_7ConsoleE(console);
-}
-
 void __wrap__ZN2vm18showStanzaProgressERNS_7ConsoleEddd(vm::Console& console, double stanza,
                                                         double filledStanzas, double startTime) {
-    if (setAttempts != nullptr) setAttempts->push_back(static_cast<double>(attemptsOfSet));
-    attemptsOfSet = 0;
+    if (setAttempts != nullptr) setAttempts->push_back(countedSet->attempts);
     __real__ZN2vm18showStanzaProgressERNS_7ConsoleEddd(console, stanza, filledStanzas, startTime);
 }
 }
@@ -50,10 +40,10 @@ void BM_RhymeSetAttempts(benchmark::State& state) {
     rig.setProfessional(professional);
     std::vector<double> attempts;
     setAttempts = &attempts;
+    countedSet = &rig.program().rhymes;
     std::uint32_t seed = 0;
     for (auto _ : state) {
         rig.startFromSeed(seed++);
-        attemptsOfSet = 0;
         rig.composePoem();
     }
     setAttempts = nullptr;

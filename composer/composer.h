@@ -20,6 +20,7 @@ struct RhymeSet {
     std::string seedWord;
     double suffixLength = 0;  // trailing characters a rhyme shares with the seed; the longest stride
     std::string rhymeSuffix;  // the last suffixLength characters of the seed word
+    double attempts = 0;      // seeds the last build drew before its set was complete
     // Whether any set can be built from the run's word list (which never changes), for the
     // shortest suffix 2 and 3: 1 yes, 0 no, -1 not yet known.
     std::array<int, 4> possibleWithSuffix{-1, -1, -1, -1};

@@ -11,7 +11,7 @@ namespace vm {
 
 namespace {
 
-constexpr int kMostRhymeAttempts = 10'000;
+constexpr double kMostRhymeAttempts = 10'000;
 
 // Whether any seed can ever gather 4 rhymes: some word of at least `least` characters must have 4
 // other positions in the list holding a different word of at least that length with the same
@@ -41,23 +41,27 @@ void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& mod
 
     // A set that is possible but so unlikely that it does not come within this many attempts
     // would freeze the program for minutes or hours; the shipped words need a handful.
-    int attempts = 0;
+    set.attempts = 0;
     do {
-        if (++attempts > kMostRhymeAttempts) fatalStop("Too few rhymes");
+        if (++set.attempts > kMostRhymeAttempts) fatalStop("Too few rhymes");
         set.seedWord = words.text[static_cast<std::size_t>(drawInt(console, words.wordCount, 1))];
         const double seedLength = textLength(set.seedWord);
         set.suffixLength = std::floor(least + static_cast<double>(randomUnit(console)) * (seedLength - 1));
         set.rhymeCount = 0;
         set.setWords[0] = set.seedWord;
         set.rhymeSuffix = rightPart(set.seedWord, set.suffixLength);
-        for (double p = drawInt(console, set.suffixLength, 1); p <= words.wordCount;
-             p += drawInt(console, set.suffixLength, 1)) {
-            const std::string& candidate = words.text[static_cast<std::size_t>(p)];
-            if (textLength(candidate) < set.suffixLength) continue;
-            // The candidate's last suffixLength characters, compared in place: the scan visits
-            // hundreds of positions per attempt, and a copy of each ending would cost most of it.
-            const std::size_t ending = static_cast<std::size_t>(set.suffixLength);
-            if (std::string_view(candidate).substr(candidate.size() - ending) != set.rhymeSuffix) {
+        // The scan visits hundreds of positions per attempt: its strides are drawn in integers,
+        // and each candidate's ending is compared in place, last character first, which rules
+        // out most candidates at once.
+        const std::size_t ending = static_cast<std::size_t>(set.suffixLength);
+        const std::string_view suffix = set.rhymeSuffix;
+        const std::size_t lastPosition = static_cast<std::size_t>(words.wordCount);
+        for (std::size_t p = drawWhole(console, ending, 1); p <= lastPosition;
+             p += drawWhole(console, ending, 1)) {
+            const std::string& candidate = words.text[p];
+            if (candidate.size() < ending) continue;
+            if (suffix.size() != ending || candidate.back() != suffix.back() ||
+                std::string_view(candidate).substr(candidate.size() - ending) != suffix) {
                 continue;
             }
             if (candidate == set.seedWord) continue;

@@ -12,9 +12,6 @@ namespace {
 
 constexpr int kTabWidth = 8;
 constexpr std::size_t kLongestField = 24;
-constexpr std::uint32_t kRandomMultiplier = 16598013;
-constexpr std::uint32_t kRandomIncrement = 12820163;
-constexpr std::uint32_t kRandomModulus = 1u << 24;  // the state is 24 bits
 constexpr double kSecondsPerDay = 86400.0;
 
 Cell blankCell(const Console& console) {
@@ -182,18 +179,6 @@ void bell(Console& console) { console.devices->bell(); }
 float timeOfDay(Console& console) {
     const std::int32_t hundredths = console.devices->clockHundredths();
     return static_cast<float>(static_cast<double>(hundredths) / 100.0);
-}
-
-float randomUnit(Console& console) {
-    const std::uint64_t next =
-        (static_cast<std::uint64_t>(console.randomState) * kRandomMultiplier + kRandomIncrement) %
-        kRandomModulus;
-    console.randomState = static_cast<std::uint32_t>(next);
-    return static_cast<float>(console.randomState) / static_cast<float>(kRandomModulus);
-}
-
-double drawInt(Console& console, double n, double k) {
-    return std::floor(static_cast<double>(randomUnit(console)) * n + k);
 }
 
 void seedRandom(Console& console, double value) {

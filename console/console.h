@@ -41,9 +41,34 @@ void printFormatted(Console& console, std::string_view templateText,
 std::string readKey(Console& console);
 void bell(Console& console);
 float timeOfDay(Console& console);
-float randomUnit(Console& console);
+inline constexpr int kRandomBits = 24;
+
+// Moves the random source on by its 24-bit linear congruential step.
+inline std::uint32_t advanceRandom(Console& console) {
+    constexpr std::uint64_t kMultiplier = 16598013;
+    constexpr std::uint64_t kIncrement = 12820163;
+    constexpr std::uint64_t kModulus = 1ull << kRandomBits;
+    console.randomState =
+        static_cast<std::uint32_t>((console.randomState * kMultiplier + kIncrement) % kModulus);
+    return console.randomState;
+}
+// The next value of the random source, in [0, 1): the new state over 2^24, exact in single
+// precision.
+inline float randomUnit(Console& console) {
+    return static_cast<float>(advanceRandom(console)) / static_cast<float>(1u << kRandomBits);
+}
 // INT(r * n + k) for a fresh random value r, formed in double precision.
-double drawInt(Console& console, double n, double k);
+inline double drawInt(Console& console, double n, double k) {
+    const double value = static_cast<double>(randomUnit(console)) * n + k;
+    // The floor, without a library call.
+    const double truncated = static_cast<double>(static_cast<std::int64_t>(value));
+    return truncated > value ? truncated - 1 : truncated;
+}
+// The same draw for whole n and k from 0 to 2^28, in integers: r * n is then exact in double,
+// so its floor is the state times n shifted down by 24 bits.
+inline std::uint64_t drawWhole(Console& console, std::uint64_t n, std::uint64_t k) {
+    return ((static_cast<std::uint64_t>(advanceRandom(console)) * n) >> kRandomBits) + k;
+}
 void seedRandom(Console& console, double value);
 
 // The writing rule's pieces, shared with the fatal stop's report.

@@ -13,8 +13,6 @@ std::size_t count(double n) {
 
 }  // namespace
 
-double textLength(std::string_view text) { return static_cast<double>(text.size()); }
-
 std::string spaces(double n) { return std::string(count(n), ' '); }
 
 std::string leftPart(std::string_view text, double n) {

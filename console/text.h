@@ -6,7 +6,7 @@
 
 namespace vm {
 
-double textLength(std::string_view text);
+inline double textLength(std::string_view text) { return static_cast<double>(text.size()); }
 std::string spaces(double n);
 std::string leftPart(std::string_view text, double n);
 std::string rightPart(std::string_view text, double n);
