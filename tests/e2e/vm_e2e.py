@@ -448,6 +448,9 @@ def main_args():
     if len(sys.argv) < 3:
         print("usage: SCRIPT PROGRAM REPLAY", file=sys.stderr)
         sys.exit(2)
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is missing (scripts/install-deps.sh installs it)")
+        sys.exit(SKIP)
     return os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
@@ -595,3 +598,39 @@ def printed_lines(data):
     if any(b"\r" in p or b"\n" in p or b"\x0c" in p for p in parts):
         raise AssertionError("a lone line end byte or a form feed in the printed bytes")
     return [p.decode("cp437").rstrip() for p in parts]
+
+
+def slow_files(length=300):
+    """A vocabulary whose rhyme sets take seconds to build: 1990 words whose last two characters
+    are all different, and five long words that rhyme on their last two letters only, each standing
+    twice in a row so that a scan with strides of 1 or 2 always meets it. A set is found only when
+    one of these ten is drawn as the seed and its suffix length comes out as 2."""
+    alphabet = "".join(chr(c) for c in range(33, 127) if chr(c) not in '",*')
+    pairs = [a + b for a in alphabet for b in alphabet if a + b != "XZ"]
+    words = ["Q" + pairs[i] for i in range(1990)]
+    for i, c in enumerate("ABCDE"):
+        word = "R" * (length - 3) + c + "XZ"
+        at = 200 * (i + 1) + 2 * i
+        words[at:at] = [word, word]
+    phrases = [f"FRASE NUMERO {i}" for i in range(30)]
+    return {"Frasi": crlf(phrases + ["*"]), "Parole": crlf(words[:1000]), "Parole2": crlf(words[1000:] + ["*"])}
+
+
+# The code page 437 glyphs of the control bytes 1 to 31 and of 127; bytes 128 to 255 are those of
+# Python's own cp437 codec.
+CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def glyphs(data):
+    """The screen text of bytes as the console shows them (the tab aside)."""
+    out = []
+    for b in data:
+        if 1 <= b <= 31:
+            out.append(CONTROL_GLYPHS[b - 1])
+        elif b == 127:
+            out.append("⌂")
+        elif b == 0:
+            out.append(" ")
+        else:
+            out.append(bytes([b]).decode("cp437"))
+    return "".join(out)

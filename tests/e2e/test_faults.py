@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The program away from an interactive terminal: standard input or output not a terminal, and
+the keyboard closed while the fatal report waits for a key (or while the menu polls).
+
+    test_faults.py PROGRAM REPLAY
+"""
+
+import os
+import select
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vm_e2e import *  # noqa: E402,F403
+
+program, replay = main_args()
+ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
+
+
+def case_no_terminal_pipes(case, folder):
+    write_dati(folder)
+    done = subprocess.run([program], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, env=ENV,
+                          timeout=10)
+    problems = []
+    if done.returncode != 1:
+        problems.append(f"exit status {done.returncode}")
+    if done.stderr != (NOT_A_TERMINAL + "\n").encode():
+        problems.append(f"standard error {done.stderr!r}")
+    if done.stdout:
+        problems.append(f"written on standard output: {done.stdout!r}")
+    return problems
+
+
+def case_no_terminal_in_tmux(case, folder):
+    """One of the two streams redirected, the other the terminal: nothing but the message."""
+    write_dati(folder)
+    with open(os.path.join(folder, "input.txt"), "w") as f:
+        f.write("2\n")
+    term = Term(["bash", "-c", f'exec "$0" {case["redirect"]}', program], folder, "notty")
+    problems = []
+    try:
+        status = term.wait_exit(10)
+        if status != 1:
+            problems.append(f"exit status {status}")
+        time.sleep(0.2)
+        sent = term.sent_bytes().split(b"AFTER")[0]
+        want = (NOT_A_TERMINAL + "\n").encode() if case["stderr_on_terminal"] else b""
+        if sent.replace(b"\r\n", b"\n") != want:
+            problems.append(f"the terminal received {sent!r}")
+        out = os.path.join(folder, "stdout.txt")
+        if os.path.exists(out) and os.path.getsize(out):
+            problems.append(f"written on standard output: {open(out, 'rb').read()!r}")
+        if not case["stderr_on_terminal"]:
+            err = open(os.path.join(folder, "stderr.txt"), "rb").read()
+            if err != (NOT_A_TERMINAL + "\n").encode():
+                problems.append(f"standard error {err!r}")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
+def run_on_pty(folder):
+    """The program on a pseudo-terminal that is not its controlling terminal, so that closing the
+    keyboard side ends its input without a hangup signal. Returns (process, master fd)."""
+    master, slave = os.openpty()
+    os.set_blocking(master, False)
+    env = dict(ENV)
+    proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                            env=env, start_new_session=True)
+    os.close(slave)
+    return proc, master
+
+
+def read_until(master, needle, timeout):
+    seen = b""
+    deadline = time.time() + timeout
+    while needle not in seen and time.time() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.1)
+        if ready:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                break
+    return needle in seen
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def case_keyboard_closed(case, folder):
+    files = good_files()
+    if case["state"] == "fatal wait":
+        files["Frasi"] = None
+    write_dati(folder, files)
+    proc, master = run_on_pty(folder)
+    problems = []
+    try:
+        if not read_until(master, b"scada il tempo", 10):
+            return ["no title screen on the pseudo-terminal"]
+        os.write(master, b" ")
+        wanted = HIT_ANY_KEY.encode() if case["state"] == "fatal wait" else b"Nuova Poesia"
+        if not read_until(master, wanted, 15):
+            return [f"never showed {wanted!r}"]
+        time.sleep(0.7)
+        os.close(master)
+        master = None
+        if case["state"] == "fatal wait":
+            try:
+                status = proc.wait(5)
+                if status != 0:
+                    problems.append(f"exit status {status} after the keyboard closed")
+            except subprocess.TimeoutExpired:
+                problems.append("the fatal wait did not end when the keyboard closed")
+        else:
+            # The menu goes on turning at its pace without a keyboard; it must not spin.
+            before, start = cpu_seconds(proc.pid), time.time()
+            time.sleep(2)
+            share = (cpu_seconds(proc.pid) - before) / (time.time() - start)
+            if proc.poll() is None and share > 0.5:
+                problems.append(f"the menu spins without a keyboard: {share:.0%} of a processor")
+    finally:
+        if master is not None:
+            os.close(master)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return problems
+
+
+CASES = [
+    {"name": "stdin and stdout not terminals", "run": case_no_terminal_pipes},
+    {"name": "stdout redirected to a file", "run": case_no_terminal_in_tmux, "redirect": ">stdout.txt",
+     "stderr_on_terminal": True},
+    {"name": "stdin redirected from a file", "run": case_no_terminal_in_tmux, "redirect": "<input.txt",
+     "stderr_on_terminal": True},
+    {"name": "both redirected, stderr to a file", "run": case_no_terminal_in_tmux,
+     "redirect": "<input.txt >stdout.txt 2>stderr.txt", "stderr_on_terminal": False},
+    {"name": "keyboard closed during the fatal wait", "run": case_keyboard_closed, "state": "fatal wait"},
+    {"name": "keyboard closed during the menu", "run": case_keyboard_closed, "state": "menu"},
+]
+
+run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=6)

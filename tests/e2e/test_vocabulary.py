@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Malformed vocabularies, each through the real program in tmux and through the replay runner:
+every one ends in its report (or, where the files are still valid, in a poem), nothing hangs, and
+the terminal comes back clean. A vocabulary full of escape sequences and control bytes shows
+their glyphs and never sends one of its bytes raw to the terminal.
+
+    test_vocabulary.py PROGRAM REPLAY
+"""
+
+import os
+import random
+import re
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vm_e2e import *  # noqa: E402,F403
+
+program, replay = main_args()
+G = good_files()
+IPEOF = "Input past end of file"
+ROOT = os.geteuid() == 0
+
+
+def lf(items):
+    return b"".join(i.encode() + b"\n" for i in items)
+
+
+def cr(items):
+    return b"".join(i.encode() + b"\r" for i in items)
+
+
+def with_nuls(data):
+    return b"".join(bytes([b]) + (b"\0" if i % 3 == 0 else b"") for i, b in enumerate(data))
+
+
+def garbage(seed, size=4000):
+    rng = random.Random(seed)
+    return bytes(rng.randrange(256) for _ in range(size))
+
+
+UNRHYMED = ["Q" + a + b for a in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()+-./:;<=>?@[]^_{|}~"
+            for b in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()+-./:;<=>?@[]^_{|}~"][:1000]
+BIG = "X" * (1 << 20)
+UTF8_PHRASES = [f"{p} {n}" for n in range(6) for p in ["CITTÀ DI", "PERCHÉ", "LÀ SOTTO", "«GIÙ» PER", "CAFFÈ E"]]
+# Rhymes enough for every set, and a single apostrophe for almost every word a line draws at random.
+APOSTROPHES = ["'"] * 990 + ["CANTARE", "PARLARE", "SALTARE", "VOLARE", "GIOCARE", "AMARE", "NUOTARE",
+                             "CERCARE", "PORTARE", "TORNARE"]
+
+
+def files(**changes):
+    f = dict(G)
+    f.update(changes)
+    return f
+
+
+# Each row: name, the files (or a setup), what ends the run: a report's message (a fatal stop
+# straight after loading, compared cell by cell with the runner), "eventually MESSAGE" (a fatal
+# stop reached by new poems, key 1), or "poem" (the files are valid after all).
+CASES = [
+    {"name": "DATI missing", "setup": lambda d: None, "end": "Path not found"},
+    {"name": "DATI missing, countdown run out", "setup": lambda d: None, "end": "Path not found", "no_key": True},
+    {"name": "DATI is a file", "setup": lambda d: open(os.path.join(d, "DATI"), "w").close(),
+     "end": "Path not found"},
+    {"name": "Frasi missing", "files": files(Frasi=None), "end": "File not found"},
+    {"name": "Parole missing", "files": files(Parole=None), "end": "File not found"},
+    {"name": "Parole2 missing", "files": files(Parole2=None), "end": "File not found", "no_key": True},
+    {"name": "Frasi empty", "files": files(Frasi=b""), "end": IPEOF},
+    {"name": "Parole empty", "files": files(Parole=b""), "end": IPEOF},
+    {"name": "Parole2 empty", "files": files(Parole2=b""), "end": IPEOF},
+    {"name": "Frasi only Ctrl-Z", "files": files(Frasi=b"\x1a"), "end": IPEOF},
+    {"name": "Parole only Ctrl-Z", "files": files(Parole=b"\x1a"), "end": IPEOF},
+    {"name": "Parole2 only Ctrl-Z", "files": files(Parole2=b"\x1a"), "end": IPEOF},
+    {"name": "Frasi ends before its terminator", "files": files(Frasi=crlf(PHRASES)), "end": IPEOF},
+    {"name": "Frasi cut by Ctrl-Z before its terminator", "files": files(Frasi=crlf(PHRASES) + b"\x1a*\r\n"),
+     "end": IPEOF},
+    {"name": "Parole with 999 words", "files": files(Parole=crlf(WORDS[:999])), "end": IPEOF},
+    {"name": "Parole2 ends before its terminator", "files": files(Parole2=crlf(WORDS[:10])), "end": IPEOF},
+    {"name": "unterminated quote in Frasi", "files": files(Frasi=crlf(PHRASES[:5] + ['"APERTA E MAI CHIUSA'] + PHRASES[5:] + ["*"])),
+     "end": IPEOF},
+    {"name": "unterminated quote in Parole2", "files": files(Parole2=b'"SENZA FINE\r\n*\r\n'), "end": IPEOF},
+    {"name": "LF-only line ends in Frasi", "files": files(Frasi=lf(PHRASES + ["*"])), "end": IPEOF},
+    {"name": "LF-only line ends in Parole", "files": files(Parole=lf(WORDS)), "end": IPEOF},
+    {"name": "CR-only line ends everywhere", "files": {"Frasi": cr(PHRASES + ["*"]), "Parole": cr(WORDS),
+                                                      "Parole2": cr(["*"])}, "end": "poem"},
+    {"name": "NUL bytes everywhere", "files": {k: with_nuls(v) for k, v in G.items()}, "end": "poem"},
+    {"name": "1 MB line as a phrase", "files": files(Frasi=crlf(PHRASES + [BIG, "*"])), "end": "poem",
+     "big": True},
+    {"name": "1 MB line without terminator in Parole2", "files": files(Parole2=BIG.encode()), "end": IPEOF},
+    {"name": "binary garbage in Frasi", "files": files(Frasi=garbage(1)), "end": [IPEOF, "Subscript out of range"]},
+    {"name": "binary garbage in Parole", "files": files(Parole=garbage(2)), "end": [IPEOF, "Subscript out of range"]},
+    {"name": "binary garbage in Parole2", "files": files(Parole2=garbage(3, 20000)),
+     "end": [IPEOF, "Subscript out of range"]},
+    {"name": "UTF-8 text in Frasi", "files": files(Frasi=crlf(UTF8_PHRASES + ["*"])), "end": "poem",
+     "phrases": [glyphs(p.encode()) for p in UTF8_PHRASES]},
+    {"name": "201 phrases", "files": files(Frasi=crlf([f"FRASE {i}" for i in range(201)] + ["*"])),
+     "end": "Subscript out of range"},
+    {"name": "200 phrases fit", "files": files(Frasi=crlf([f"FRASE {i}" for i in range(200)] + ["*"])),
+     "end": "poem", "phrases": [f"FRASE {i}" for i in range(200)]},
+    {"name": "1001 words in Parole2", "files": files(Parole2=crlf(WORDS + ["NUOVA"] + ["*"])),
+     "end": "Subscript out of range"},
+    {"name": "words without rhymes", "files": files(Parole=crlf(UNRHYMED)), "end": "Too few rhymes",
+     "status_row_varies": True},
+    {"name": "words without rhymes, countdown run out", "files": files(Parole=crlf(UNRHYMED)),
+     "end": "Too few rhymes", "status_row_varies": True, "no_key": True},
+    {"name": "too few phrases", "files": files(Frasi=crlf(["UNA SOLA"] + ["*"])), "end": "eventually Too few phrases"},
+    {"name": "no phrase at all", "files": files(Frasi=crlf(["*"])), "end": "eventually Too few phrases"},
+    {"name": "words that are a single apostrophe", "files": files(Parole=crlf(APOSTROPHES)),
+     "end": "eventually Illegal function call"},
+    {"name": "Frasi is a directory", "setup": lambda d: (write_dati(d, files(Frasi=None)),
+                                                         os.mkdir(os.path.join(d, "DATI", "Frasi"))),
+     "end": "Path/File access error"},
+    {"name": "Parole2 is a directory", "setup": lambda d: (write_dati(d, files(Parole2=None)),
+                                                           os.mkdir(os.path.join(d, "DATI", "Parole2"))),
+     "end": "Path/File access error"},
+    {"name": "Parole unreadable", "setup": lambda d: (write_dati(d), os.chmod(os.path.join(d, "DATI", "Parole"), 0)),
+     "end": "Path/File access error", "needs_non_root": True},
+]
+
+
+def end_of_replay(folder, case):
+    """The runner's report for the case; new poems are asked for until the report comes."""
+    args = [] if case.get("no_key") else ["--key", "1:x"]
+    if case["end"].__class__ is str and case["end"].startswith("eventually"):
+        for n in range(1, 40):
+            args += ["--key", f"{700 * n}:1"]
+        args += ["--max-polls", "40000"]
+    elif case["end"] == "poem":
+        args += ["--key", "800:2"]
+    return run_replay(replay, folder, args, timeout=120)
+
+
+def run_case(case, folder):
+    if case.get("needs_non_root") and ROOT:
+        print(f"skip {case['name']}: running as root, permissions do not stop the program")
+        return []
+    if "setup" in case:
+        case["setup"](folder)
+    else:
+        write_dati(folder, case["files"])
+    problems = []
+    ends = case["end"] if isinstance(case["end"], list) else [case["end"]]
+    eventually = ends[0].startswith("eventually ")
+    messages = [e.replace("eventually ", "") for e in ends]
+    # The runner first: it must end by itself, with the report (or key 2 after the poem).
+    expected = end_of_replay(folder, case)
+    if expected.exit != 0:
+        problems.append(f"replay runner: the program's exit {expected.exit} (3 means it never ended)")
+    if ends[0] != "poem":
+        if not any(report_row(expected, m) for m in messages):
+            problems.append(f"replay runner shows no report of {messages}:\n{expected.dump()}")
+        elif not any(HIT_ANY_KEY in r for r in expected.text):
+            problems.append("replay runner: no 'Hit any key' line")
+    term = Term(program, folder, "vocab")
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        if not case.get("no_key"):
+            term.keys("x")
+        if ends[0] == "poem":
+            screen = wait_poem(term, 30)
+            got = poem_problems(screen, phrases=case.get("phrases", PHRASES))[0]
+            if case.get("big"):
+                cut = " " * 10 + "X" * 60
+                got = [p for p in got if cut not in p]
+            problems += got
+            term.keys("2")
+            if term.wait_exit(10) != 0:
+                problems.append("exit status after key 2 is not 0")
+        else:
+            deadline = time.time() + 40
+            while True:
+                screen = term.screen()
+                if any(HIT_ANY_KEY in r for r in screen.text):
+                    break
+                if time.time() > deadline:
+                    raise AssertionError("no report within 40 s:\n" + screen.dump())
+                if eventually and menu_item_at(screen) is not None and STATUS_FINAL.match(screen.row(1)[:27]):
+                    term.keys("1")  # this poem got by; the next one may not
+                    time.sleep(0.3)
+                time.sleep(0.05)
+            if not any(report_row(screen, m) for m in messages):
+                problems.append(f"no report of {messages}:\n{screen.dump()}")
+            if not eventually:
+                rows = range(2 if case.get("status_row_varies") else 1, ROWS + 1)
+                problems += compare_with_replay(screen, expected, rows)
+            if answer_fatal(term) != 0:
+                problems.append("exit status after the fatal report is not 0")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
+# --- Escape sequences and control bytes in the texts ---------------------------------------------
+
+NASTY = [b"\x1b[31mROSSO\x1b[0m", b"\x1b]0;TITOLO\x07", b"\x1b[2J\x1b[H", b"\x9b31m\x9bH",
+         b"\x1bc", b"\x07\x08\x0b\x0c\x0e\x0f", b"\x1b(0qqq\x1b(B", b"\x1bP+q\x1b\\", b"\x7f\x05\x1a"[:2]]
+NASTY_PHRASES = [b"FRASE " + bytes([65 + i]) + b" " + n for i in range(3) for n in NASTY] + \
+                [b"FRASE D " + n for n in NASTY] + [b"FRASE E " + n for n in NASTY]
+
+
+def case_control_bytes(case, folder):
+    write_dati(folder, files(Frasi=crlf(NASTY_PHRASES + [b"*"])))
+    term = Term(program, folder, "nasty")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys("x")
+        screen = wait_poem(term, 30)
+        shown = [glyphs(p) for p in NASTY_PHRASES]
+        problems += poem_problems(screen, phrases=shown)[0]
+        term.keys("c")  # the redraw writes every text again
+        time.sleep(0.5)
+        term.keys("2")
+        term.wait_exit(10)
+        problems += term.clean_terminal_problems()
+        sent = term.sent_bytes()
+        # No text of the vocabulary, nor a sequence the terminal library never sends, reached the
+        # terminal as it stands in the file.
+        for n in NASTY + [b"\x1b]0;", b"\x9b31m", b"\x9bH", b"\x1bc", b"\x1bP+q", b"\x1b(0qqq", b"\x0b\x0c"]:
+            if n in sent:
+                problems.append(f"the vocabulary's bytes {n!r} reached the terminal raw")
+        # Their glyphs are there instead (checked row by row above): ESC shows as its arrow.
+        if not any("←" in row for row in screen.text):
+            problems.append("no glyph of ESC on the poem screen")
+        bels = sent.count(b"\x07")
+        if bels != 2:  # the bells of keys c and 2, and no BEL of a text
+            problems.append(f"{bels} BEL bytes sent for 2 bells")
+    finally:
+        term.close()
+    return problems
+
+
+CASES.append({"name": "escape sequences and control bytes in the phrases", "run": case_control_bytes})
+run_cases(CASES, lambda case, folder: case.get("run", run_case)(case, folder), workers=8)
