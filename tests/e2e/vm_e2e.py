@@ -258,6 +258,7 @@ class Term:
         self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "vm", "-x", str(width), "-y", str(height),
                   command, ";", "set", "-g", "status", "off", ";", "set", "-g", "window-size", "manual",
                   ";", "set", "-g", "history-limit", "200", ";", "set", "-s", "escape-time", "0")
+        self.socket_path = self.tmux("display", "-p", "#{socket_path}").strip()
         # Every byte the program sends to the terminal, for the bell count and the raw-byte checks.
         self.bytes_file = os.path.join(folder, "terminal.bytes")
         self.tmux("pipe-pane", "-t", "vm", "-o", f"cat >>{shlex_quote(self.bytes_file)}")
@@ -384,6 +385,12 @@ class Term:
 
     def close(self):
         self.tmux("kill-server", check=False)
+        # The killed server leaves its socket file behind.
+        if self.socket_path.endswith(self.socket):
+            try:
+                os.unlink(self.socket_path)
+            except OSError:
+                pass
 
 
 def shlex_quote(text):
