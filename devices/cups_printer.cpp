@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include "devices/cups_api.h"
+
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -120,6 +122,7 @@ std::string conditionMessage(int state, const std::vector<std::string>& reasons,
 
 // One run's print job and the connection its document streams over.
 struct Stream {
+    const CupsApi* cups;     // libcups; null when it could not be loaded, and then nothing is sent
     http_t* http = nullptr;  // the connection the document streams over
     std::string queue;       // the destination's name
     int id = 0;              // the spooler's job id, 0 until the job exists
@@ -127,23 +130,27 @@ struct Stream {
     std::string sent;        // every byte of the job so far, to send again if the stream breaks
     std::string failure;     // the first failure; the job takes nothing more after it
 
-    Stream() = default;
+    explicit Stream(const CupsApi* library) : cups(library) {}
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
     ~Stream() { disconnect(); }
 
     void disconnect()
     {
-        if (http != nullptr) httpClose(http);
+        if (http != nullptr) cups->httpClose(http);
         http = nullptr;
     }
 
     // The message for a failed IPP request on this connection.
-    std::string ippFailure() const { return timedOut ? kTimeout : messageForIpp(cupsLastError()); }
+    std::string ippFailure() const
+    {
+        return timedOut ? kTimeout : messageForIpp(cups->cupsLastError());
+    }
     std::string httpFailure(http_status_t status) const
     {
         if (timedOut) return kTimeout;
-        return status == HTTP_STATUS_ERROR ? messageForIpp(cupsLastError()) : messageForHttp(status);
+        return status == HTTP_STATUS_ERROR ? messageForIpp(cups->cupsLastError())
+                                           : messageForHttp(status);
     }
 };
 
@@ -157,68 +164,76 @@ int noteTimeout(http_t*, void* data)
 // first), with a bounded wait for the connection and for every answer.
 std::string connect(Stream& job)
 {
+    const CupsApi& cups = *job.cups;
     job.disconnect();
     job.timedOut = false;
     const auto start = std::chrono::steady_clock::now();
     errno = 0;
-    job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                            kConnectTimeoutMs, nullptr);
+    job.http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                 cups.cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
     if (job.http == nullptr) {
         const auto waited = std::chrono::steady_clock::now() - start;
         const bool ranOut = errno == ETIMEDOUT ||
                             waited >= std::chrono::milliseconds(kConnectTimeoutMs);
         return ranOut ? kTimeout : kUnavailable;
     }
-    httpSetTimeout(job.http, kAnswerTimeoutSeconds, noteTimeout, &job);
+    cups.httpSetTimeout(job.http, kAnswerTimeoutSeconds, noteTimeout, &job);
     return "";
 }
 
 // Finds the default destination and checks that it can take a job now.
 std::string findDestination(Stream& job)
 {
-    cups_dest_t* dest = cupsGetNamedDest(job.http, nullptr, nullptr);
+    const CupsApi& cups = *job.cups;
+    cups_dest_t* dest = cups.cupsGetNamedDest(job.http, nullptr, nullptr);
     if (dest == nullptr) {
         if (job.timedOut) return kTimeout;
-        const std::string message = messageForIpp(cupsLastError());
+        const std::string message = messageForIpp(cups.cupsLastError());
         return message == kPermission ? message : kUnavailable;
     }
     job.queue = dest->name;
     std::string uri;
-    if (const char* listed = cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
+    if (const char* listed =
+            cups.cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
         uri = listed;
     } else {
         char assembled[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr, "localhost",
-                         ippPort(), "/printers/%s", dest->name);
+        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr,
+                              "localhost", cups.ippPort(), "/printers/%s", dest->name);
         uri = assembled;
     }
-    cupsFreeDests(1, dest);
+    cups.cupsFreeDests(1, dest);
 
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
     static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
                                           "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kWanted)), nullptr, kWanted);
-    ipp_t* response = cupsDoRequest(job.http, request, "/");  // takes the request
-    if (response == nullptr || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        ippDelete(response);
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+    ipp_t* response = cups.cupsDoRequest(job.http, request, "/");  // takes the request
+    if (response == nullptr || cups.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        cups.ippDelete(response);
         return job.ippFailure();
     }
     int state = IPP_PSTATE_IDLE;
-    if (ipp_attribute_t* attr = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
-        state = ippGetInteger(attr, 0);
+    if (ipp_attribute_t* attr = cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+        state = cups.ippGetInteger(attr, 0);
     }
     std::vector<std::string> reasons;
-    if (ipp_attribute_t* attr = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-        for (int i = 0; i < ippGetCount(attr); ++i) reasons.emplace_back(ippGetString(attr, i, nullptr));
+    if (ipp_attribute_t* attr =
+            cups.ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < cups.ippGetCount(attr); ++i) {
+            reasons.emplace_back(cups.ippGetString(attr, i, nullptr));
+        }
     }
     bool accepting = true;
-    if (ipp_attribute_t* attr = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-        accepting = ippGetBoolean(attr, 0) != 0;
+    if (ipp_attribute_t* attr =
+            cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+        accepting = cups.ippGetBoolean(attr, 0) != 0;
     }
-    ippDelete(response);
+    cups.ippDelete(response);
     return conditionMessage(state, reasons, accepting);
 }
 
@@ -226,17 +241,20 @@ std::string findDestination(Stream& job)
 // spooled even if the program is killed before the job is finished.
 std::string write(Stream& job, std::string_view bytes)
 {
+    const CupsApi& cups = *job.cups;
     if (!bytes.empty()) {
-        const http_status_t status = cupsWriteRequestData(job.http, bytes.data(), bytes.size());
+        const http_status_t status =
+            cups.cupsWriteRequestData(job.http, bytes.data(), bytes.size());
         if (status != HTTP_STATUS_CONTINUE) return job.httpFailure(status);
     }
-    if (httpFlushWrite(job.http) < 0) return job.timedOut ? kTimeout : kIoError;
+    if (cups.httpFlushWrite(job.http) < 0) return job.timedOut ? kTimeout : kIoError;
     return "";
 }
 
 // Opens a new job on a new connection and sends it everything this run has printed so far.
 std::string start(Stream& job)
 {
+    const CupsApi& cups = *job.cups;
     const int previous = job.id;
     job.id = 0;
     if (std::string failure = connect(job); !failure.empty()) return failure;
@@ -244,24 +262,24 @@ std::string start(Stream& job)
         // The job the spooler took earlier waits for its document still; it takes it again even
         // when the queue has since been stopped or has stopped taking new jobs, so the lines
         // already printed are not lost to that change.
-        if (cupsStartDocument(job.http, job.queue.c_str(), previous, kJobTitle, CUPS_FORMAT_TEXT, 1) ==
-            HTTP_STATUS_CONTINUE) {
+        if (cups.cupsStartDocument(job.http, job.queue.c_str(), previous, kJobTitle,
+                                   CUPS_FORMAT_TEXT, 1) == HTTP_STATUS_CONTINUE) {
             job.id = previous;
             return write(job, job.sent);
         }
         if (std::string failure = connect(job); !failure.empty()) return failure;
     }
     if (std::string failure = findDestination(job); !failure.empty()) return failure;
-    if (previous != 0) cupsCancelJob2(job.http, job.queue.c_str(), previous, 0);
-    job.id = cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr);
+    if (previous != 0) cups.cupsCancelJob2(job.http, job.queue.c_str(), previous, 0);
+    job.id = cups.cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr);
     if (job.id == 0) return job.ippFailure();
     const http_status_t status =
-        cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle, CUPS_FORMAT_TEXT, 1);
+        cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle, CUPS_FORMAT_TEXT, 1);
     if (status != HTTP_STATUS_CONTINUE) {
         // A job without its document would wait in the queue for one.
         std::string failure = job.httpFailure(status);
         connect(job);
-        if (job.http != nullptr) cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0);
+        if (job.http != nullptr) cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0);
         job.id = 0;
         return failure;
     }
@@ -275,13 +293,15 @@ bool streamBroken(const Stream& job)
 {
     if (job.http == nullptr) return true;
     char byte = 0;
-    if (recv(httpGetFd(job.http), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) return true;
+    if (recv(job.cups->httpGetFd(job.http), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) return true;
     return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
 }  // namespace
 
-struct CupsPrinter::Job : Stream {};
+struct CupsPrinter::Job : Stream {
+    using Stream::Stream;
+};
 
 CupsPrinter::CupsPrinter() = default;
 
@@ -290,9 +310,15 @@ CupsPrinter::~CupsPrinter() { release(); }
 std::string CupsPrinter::send(std::string_view bytes)
 {
     if (!job_) {
-        cupsSetPasswordCB2(refusePassword, nullptr);
-        job_ = std::make_unique<Job>();
-        job_->failure = start(*job_);
+        // libcups is loaded here, by the run's first byte; a run that never prints never maps it.
+        const CupsApi* cups = cupsApi();
+        job_ = std::make_unique<Job>(cups);
+        if (cups == nullptr) {
+            job_->failure = kUnavailable;
+        } else {
+            cups->cupsSetPasswordCB2(refusePassword, nullptr);
+            job_->failure = start(*job_);
+        }
     } else if (job_->failure.empty() && streamBroken(*job_)) {
         job_->failure = start(*job_);
     }
@@ -307,7 +333,9 @@ void CupsPrinter::release()
 {
     if (!job_) return;
     if (job_->id != 0 && job_->failure.empty() && streamBroken(*job_)) job_->failure = start(*job_);
-    if (job_->id != 0 && job_->http != nullptr) cupsFinishDocument(job_->http, job_->queue.c_str());
+    if (job_->id != 0 && job_->http != nullptr) {
+        job_->cups->cupsFinishDocument(job_->http, job_->queue.c_str());
+    }
     job_.reset();
 }
 

@@ -1,4 +1,6 @@
-// The real line printer: the default destination of the print spooler, reached through libcups.
+// The real line printer: the default destination of the print spooler, reached through libcups,
+// which is loaded by the first byte sent (devices/cups_api.h); without it the printer is
+// "Device unavailable".
 // Everything sent in one run goes into one plain-text job, which is created by the first byte and
 // finished by release(), so the lines already sent are printed even when the program stops early.
 #pragma once

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The real printer against a private print scheduler: the bytes that reach the queue's device, one
 # job per run, the message for every condition the scheduler can be put in, and a document stream
-# that survives the scheduler dropping the idle connection.
+# that survives the scheduler dropping the idle connection. With the program itself, also that
+# libcups is loaded only by the first byte printed: a run in the menu has not mapped it, and key S
+# then loads it and prints.
 #
-#   printer_test.sh PRINT_BYTES   (the print_bytes driver built from print_bytes.cpp)
+#   printer_test.sh PRINT_BYTES [PROGRAM]   (the print_bytes driver built from print_bytes.cpp)
 set -euo pipefail
 
-print_bytes=${1:?usage: printer_test.sh PRINT_BYTES}
+print_bytes=${1:?usage: printer_test.sh PRINT_BYTES [PROGRAM]}
+program=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
 source "$here/cupsd_env.sh"
 
 failures=0
@@ -50,6 +54,82 @@ jobs_after=$(cupsd_job_count)
 # A run that never prints makes no job.
 message=$("$print_bytes") || fail "run without printing: '$message'"
 [ "$(cupsd_job_count)" -eq "$jobs_after" ] || fail "a run without printing made a job"
+
+# --- libcups loaded by the first byte ------------------------------------------------------------
+
+# A library of that name without the printer's functions (here the compression library under the
+# name libcups.so.2) is not used: the printer is unavailable and no job is made.
+# awk reads to the end: ldconfig must not die of a closed pipe under pipefail.
+zlib=$(ldconfig -p | awk '$1 == "libz.so.1" && zlib == "" { zlib = $NF } END { print zlib }')
+if [ -n "$zlib" ]; then
+  mkdir -p "$work/notcups"
+  cp "$zlib" "$work/notcups/libcups.so.2"
+  status=0
+  message=$(LD_LIBRARY_PATH=$work/notcups "$print_bytes" "$work/poem") || status=$?
+  [ "$message" = "Device unavailable" ] && [ "$status" -eq 1 ] ||
+    fail "a libcups.so.2 without the printer's functions: got '$message', status $status"
+  [ "$(cupsd_job_count)" -eq "$jobs_after" ] || fail "a libcups.so.2 without its functions made a job"
+else
+  fail "ldconfig lists no libz.so.1 to stand in for a foreign libcups.so.2"
+fi
+
+# The real program in a private tmux server at 80 x 25, on the shipped vocabulary: in the menu,
+# before any print, no libcups in its memory map; key S maps it and prints the poem in one job.
+if [ -n "$program" ]; then
+  socket=vm-printer-test-$$
+  trap 'tmux -L "$socket" kill-server 2>/dev/null || true; cupsd_stop' EXIT
+  # screen_has TEXT SECONDS: the pane shows TEXT within that time.
+  screen_has() {
+    local i
+    for i in $(seq 1 $(($2 * 10))); do
+      tmux -L "$socket" capture-pane -p -t lazy 2>/dev/null | grep -qF -- "$1" && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  mapped() { grep -q '/libcups\.so' "/proc/$1/maps"; }
+  : >"$out"
+  jobs_before=$(cupsd_job_count)
+  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s lazy \
+    "cd '$root' && exec env LANG=C.UTF-8 CUPS_SERVER='$CUPS_SERVER' \
+       CUPS_SERVERROOT='$CUPS_SERVERROOT' HOME='$HOME' '$program'"
+  pid=$(tmux -L "$socket" list-panes -t lazy -F '#{pane_pid}')
+  if ! screen_has "scada il tempo" 10; then
+    fail "the program's title screen never appeared"
+  else
+    tmux -L "$socket" send-keys -t lazy " "
+    if ! screen_has "Nuova Poesia" 20; then
+      fail "the program's menu never appeared"
+    else
+      # The poem starts on row 3, under the menu row and a blank one, possibly after a stanza gap.
+      first_line=$(tmux -L "$socket" capture-pane -p -t lazy | sed -n '3,$p' |
+        sed 's/^ *//; s/ *$//' | grep -m1 . || true)
+      ! mapped "$pid" || fail "libcups is mapped in the menu of a run that has not printed"
+      tmux -L "$socket" send-keys -t lazy S
+      for _ in $(seq 1 100); do
+        [ "$(cupsd_job_count)" -gt "$jobs_before" ] && break
+        sleep 0.1
+      done
+      mapped "$pid" || fail "key S printed without libcups mapped"
+      sleep 0.5
+      ! screen_has "Hit any key" 1 ||
+        fail "key S ended in a report: $(tmux -L "$socket" capture-pane -p -t lazy | sed -n 3p)"
+      tmux -L "$socket" send-keys -t lazy 2
+      for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -0 "$pid" 2>/dev/null && fail "the program did not end after key 2"
+      cupsd_wait_idle
+      [ "$(cupsd_job_count)" -eq $((jobs_before + 1)) ] ||
+        fail "key S made $(($(cupsd_job_count) - jobs_before)) jobs instead of one"
+      [ -n "$first_line" ] && grep -qF -- "$first_line" "$out" ||
+        fail "the printed job lacks the poem's first line '$first_line'"
+    fi
+  fi
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  trap cupsd_stop EXIT
+fi
 
 # --- Failure messages ----------------------------------------------------------------------------
 # Each row: name | message | options for print_bytes | setup | undo. A failing run must leave no
