@@ -11,17 +11,10 @@
 namespace vm {
 namespace {
 
+using testing::fatalMessageOf;
+
 using testing::ConsoleFixture;
 using testing::padded;
-
-std::string fatalMessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FatalStop& stop) {
-        return stop.message;
-    }
-    return "(no fatal stop)";
-}
 
 TEST(WritingRule, FullRowLeavesCursorOnNextRowWithoutEmptyRow) {
     ConsoleFixture f;

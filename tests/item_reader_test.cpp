@@ -11,20 +11,14 @@
 #include "console/fatal.h"
 #include "temp_dir.h"
 #include "vocabulary/text_file.h"
+#include "test_devices.h"
 
 namespace vm {
 namespace {
 
-using testing::TempDir;
+using testing::fatalMessageOf;
 
-std::string fatalMessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FatalStop& stop) {
-        return stop.message;
-    }
-    return "(no fatal stop)";
-}
+using testing::TempDir;
 
 // A std::string from a literal that may hold NUL bytes.
 template <std::size_t N>

@@ -13,19 +13,12 @@
 namespace vm {
 namespace {
 
+using testing::fatalMessageOf;
+
 using testing::ConsoleFixture;
 using testing::Draw;
 using testing::ReferenceRandom;
 using testing::stateGiving;
-
-std::string fatalMessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FatalStop& stop) {
-        return stop.message;
-    }
-    return "(no fatal stop)";
-}
 
 TEST(ArticleClass, FromGenderAndFirstLetters) {
     struct Case {

@@ -18,9 +18,12 @@
 #include "recording_devices.h"
 #include "temp_dir.h"
 #include "ui/poem_screen.h"
+#include "test_devices.h"
 
 namespace vm {
 namespace {
+
+using testing::fatalMessageOf;
 
 using testing::itemRuns;
 using testing::keyScript;
@@ -37,15 +40,6 @@ std::string indentedLine(std::size_t length) {
     std::string text(10, ' ');
     for (std::size_t i = 10; i < length; ++i) text += static_cast<char>('A' + (i - 10) % 26);
     return text;
-}
-
-std::string fatalMessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FatalStop& stop) {
-        return stop.message;
-    }
-    return "(no fatal stop)";
 }
 
 struct PrinterFixture {

@@ -15,6 +15,8 @@
 namespace vm {
 namespace {
 
+using testing::fatalMessageOf;
+
 using testing::ConsoleFixture;
 using testing::ReferenceRandom;
 
@@ -75,15 +77,6 @@ std::optional<ExpectedSet> expectedSet(ReferenceRandom random,
         std::swap(set[static_cast<std::size_t>(first)], set[static_cast<std::size_t>(second)]);
     }
     return ExpectedSet{set, random.state()};
-}
-
-std::string fatalMessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FatalStop& stop) {
-        return stop.message;
-    }
-    return "(no fatal stop)";
 }
 
 TEST(BuildRhymeSet, DrawsSeedSuffixStridesAndShuffleInOrder) {

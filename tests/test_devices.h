@@ -2,9 +2,11 @@
 // console set up on them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/console.h"
+#include "console/fatal.h"
 #include "replay/replay_devices.h"
 
 namespace vm::testing {
@@ -30,6 +32,16 @@ struct ConsoleFixture {
         return text;
     }
 };
+
+// The message of the fatal stop that the action raises, or "(no fatal stop)".
+inline std::string fatalMessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FatalStop& stop) {
+        return stop.message;
+    }
+    return "(no fatal stop)";
+}
 
 // A text padded with spaces to a whole row of 80 characters.
 inline std::string padded(const std::string& text) {
