@@ -64,11 +64,4 @@ BENCHMARK(BM_RhymeSetAttempts)->ArgName("professional")->Arg(0)->Arg(1)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vm::bench::printFigures();
-    return 0;
-}
+int main(int argc, char** argv) { return vm::bench::runBenchmarksAndPrintFigures(argc, argv); }

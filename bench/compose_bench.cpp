@@ -67,11 +67,4 @@ BENCHMARK(BM_LoadVocabulary)->Iterations(kLoads)->UseManualTime()->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vm::bench::printFigures();
-    return 0;
-}
+int main(int argc, char** argv) { return vm::bench::runBenchmarksAndPrintFigures(argc, argv); }

@@ -3,6 +3,8 @@
 // script gathers into one summary.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -35,6 +37,16 @@ inline void printFigures() {
                     target, verdict);
     }
     std::fflush(stdout);
+}
+
+// The main of every benchmark program: the benchmarks, then the figures.
+inline int runBenchmarksAndPrintFigures(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printFigures();
+    return 0;
 }
 
 // The q-quantile (0 to 1) of the samples, by the nearest rank; the samples are reordered.
