@@ -2,9 +2,12 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -26,7 +29,6 @@ constexpr int kEscapeDelayMs = 25;    // an Escape alone, told apart from an esc
 constexpr int kFatalPauseMs = 500;    // pause before the fatal stop's wait, so a key typed on
                                       // the way out is not taken as the answer
 constexpr int kFatalWaitSliceMs = 100;  // the fatal wait looks for a signal this often
-constexpr char kTooSmall[] = "Finestra troppo piccola: servono 80x25";
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,11 +39,83 @@ int elapsedMs(Clock::time_point since) {
 
 bool codesetIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-// The colour pair of a PC colour; pair 0 is the terminal's own and is not used.
-short pairOf(int pcColour) { return static_cast<short>((pcColour & 15) + 1); }
-
 // How a key read went: a key, nothing within the time, or the keyboard has gone.
 enum class Read { key, none, closed };
+
+// Ctrl-Z. The terminal library's own handler gives the terminal back, stops the program and, once
+// it goes on, sets the terminal up again and clears the screen; it knows nothing of the colour
+// in use, so the wrapper turns the colour off first, and notes that the screen must be drawn
+// again.
+struct sigaction libraryStop {};            // the library's handler, called by the wrapper
+bool stopWrapped = false;                   // whether the wrapper is in place
+char stopReset[128];                        // the bytes that turn every attribute and colour off
+std::size_t stopResetLength = 0;
+volatile std::sig_atomic_t resumed = 0;     // set once the program goes on after a stop
+
+extern "C" void stopThroughLibrary(int signal, siginfo_t* info, void* context) {
+    int savedErrno = errno;
+    if (stopResetLength > 0 && write(STDOUT_FILENO, stopReset, stopResetLength) < 0) {
+        // Nothing to be done: the terminal is going away.
+    }
+    if ((libraryStop.sa_flags & SA_SIGINFO) != 0) {
+        libraryStop.sa_sigaction(signal, info, context);
+    } else if (libraryStop.sa_handler != SIG_DFL && libraryStop.sa_handler != SIG_IGN) {
+        libraryStop.sa_handler(signal);
+    }
+    resumed = 1;
+    errno = savedErrno;
+}
+
+void wrapLibraryStop(const std::string& reset) {
+    if (sigaction(SIGTSTP, nullptr, &libraryStop) != 0) return;
+    bool libraryHandles = (libraryStop.sa_flags & SA_SIGINFO) != 0 ||
+                          (libraryStop.sa_handler != SIG_DFL && libraryStop.sa_handler != SIG_IGN);
+    if (!libraryHandles) return;
+    stopResetLength = std::min(reset.size(), sizeof stopReset);
+    std::memcpy(stopReset, reset.data(), stopResetLength);
+    struct sigaction wrapper {};
+    wrapper.sa_sigaction = stopThroughLibrary;
+    wrapper.sa_mask = libraryStop.sa_mask;
+    wrapper.sa_flags = (libraryStop.sa_flags & SA_RESTART) | SA_SIGINFO;
+    stopWrapped = sigaction(SIGTSTP, &wrapper, nullptr) == 0;
+}
+
+void unwrapLibraryStop() {
+    if (!stopWrapped) return;
+    sigaction(SIGTSTP, &libraryStop, nullptr);
+    stopWrapped = false;
+}
+
+// The terminal's control strings, from the terminfo entry the library has started on.
+ScreenCodes screenCodesOfTerminal(int colours) {
+    ScreenCodes codes;
+    codes.cursorTo = [](int row, int column) { return terminfoText("cup", row, column); };
+    codes.toColumn = [](int column) { return terminfoText("hpa", column); };
+    codes.toRow = [](int row) { return terminfoText("vpa", row); };
+    codes.right = [](int count) { return terminfoText("cuf", count); };
+    codes.left = [](int count) { return terminfoText("cub", count); };
+    codes.home = terminfoText("home");
+    codes.carriageReturn = terminfoText("cr");
+    codes.right1 = terminfoText("cuf1");
+    codes.left1 = terminfoText("cub1");
+    codes.reset = terminfoText("sgr0");
+    codes.bold = terminfoText("bold");
+    codes.reverse = terminfoText("rev");
+    if (colours > 0) {
+        codes.background = terminfoText("setab", 0);
+        for (int colour = 0; colour < colours; ++colour) {
+            codes.foreground[static_cast<std::size_t>(colour)] = terminfoText("setaf", colour);
+        }
+    }
+    codes.clear = terminfoText("clear");
+    codes.clearToEnd = terminfoText("el");
+    codes.marginsOff = terminfoText("rmam");
+    codes.marginsOn = terminfoText("smam");
+    codes.autoMargins = terminfoFlag("am");
+    codes.newlineGlitch = terminfoFlag("xenl");
+    codes.erasesToBlack = colours == 0 || terminfoFlag("bce");
+    return codes;
+}
 
 }  // namespace
 
@@ -59,88 +133,76 @@ CursesTerminal::CursesTerminal() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    leaveok(stdscr, TRUE);
+    // Keys are read through a pad: reading a key refreshes the window it is read through, unless
+    // that is a pad, and nothing else here ever asks the library to draw.
+    keys_ = newpad(1, 1);
+    if (keys_ == nullptr) {
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+        throw std::runtime_error("questo tipo di terminale non si puo' usare");
+    }
+    keypad(keys_, TRUE);
     curs_set(0);
+    // Sends what the library still holds back of the set-up (an attribute reset among it), so
+    // that it cannot reach the terminal later, in the middle of the screen's own updates.
+    delay_output(0);
 
-    if (has_colors() && start_color() == OK && COLOR_PAIRS > 16) {
-        colours_ = COLORS >= 16 ? 16 : (COLORS >= 8 ? 8 : 0);
+    // The colours are set with the terminal's own strings, foreground and background apart.
+    int terminalColours = terminfoNumber("colors");
+    if (!terminfoText("setaf", 0).empty() && !terminfoText("setab", 0).empty()) {
+        colours_ = terminalColours >= 16 ? 16 : (terminalColours >= 8 ? 8 : 0);
     }
-    if (colours_ > 0) {
-        for (int pc = 0; pc < 16; ++pc) {
-            init_pair(pairOf(pc), cellStyle(pc, colours_).foreground, COLOR_BLACK);
-        }
-        // The cells beyond the 80 x 25 grid, on a larger terminal, are black too.
-        wbkgdset(stdscr, static_cast<chtype>(' ') | COLOR_PAIR(pairOf(7)));
-    }
+    codes_ = screenCodesOfTerminal(colours_);
+    std::string reset = codes_.reset + (colours_ > 0 ? terminfoText("op") : std::string{});
+    wrapLibraryStop(reset);
 }
 
 CursesTerminal::~CursesTerminal() { restore(false); }
 
-void CursesTerminal::drawRow(int row) {
-    bool tooSmall = LINES < kRows || COLS < kColumns;
-    if (row >= std::min(kRows, LINES) || (tooSmall && row == LINES - 1)) return;
-    int width = std::min(kColumns, COLS);
-    cchar_t cells[kColumns];
-    for (int column = 0; column < width; ++column) {
-        const Cell& cell = shown_[row][column];
-        wchar_t glyph[2] = {static_cast<wchar_t>(shownGlyph(cell.character, utf8_)), L'\0'};
-        attr_t attributes = A_NORMAL;
-        short pair = 0;
-        if (colours_ > 0) {
-            pair = pairOf(cell.colour);
-            if (cellStyle(cell.colour, colours_).bold) attributes = A_BOLD;
-        } else if (cellStyle(cell.colour, 8).bold) {
-            attributes = A_BOLD;
+void CursesTerminal::send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // the terminal has gone: the next key read finds the end of input
         }
-        setcchar(&cells[column], glyph, attributes, pair, nullptr);
     }
-    mvadd_wchnstr(row, 0, cells, width);
 }
 
-void CursesTerminal::drawWarning() {
-    if (LINES >= kRows && COLS >= kColumns) return;
-    if (LINES < 1 || COLS < 1) return;
-    std::vector<cchar_t> cells(static_cast<std::size_t>(COLS));
-    std::size_t length = std::strlen(kTooSmall);
-    short pair = colours_ > 0 ? pairOf(15) : 0;
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-        wchar_t glyph[2] = {column < length ? static_cast<wchar_t>(kTooSmall[column]) : L' ', L'\0'};
-        setcchar(&cells[column], glyph, A_REVERSE, pair, nullptr);
-    }
-    mvadd_wchnstr(LINES - 1, 0, cells.data(), COLS);
+void CursesTerminal::repaint() {
+    // The terminal may have moved its old content about while resizing, or been cleared.
+    picture_ = pictureOf(shown_, LINES, COLS, colours_, utf8_);
+    send(repaintBytes(picture_, codes_, state_));
 }
 
-void CursesTerminal::redrawAll() {
-    werase(stdscr);
-    for (int row = 0; row < kRows; ++row) drawRow(row);
-    drawWarning();
-    // The terminal may have moved its old content about while resizing: paint every cell anew.
-    clearok(curscr, TRUE);
-    wrefresh(stdscr);
+void CursesTerminal::repaintIfResumed() {
+    if (resumed == 0) return;
+    resumed = 0;
+    if (drawnOnce_) repaint();
 }
 
 void CursesTerminal::show(const Grid& grid, RowSet changedRows) {
     if (screen_ == nullptr) return;
-    // Every row is compared, not only the named ones: the comparison costs far less than one
-    // cell sent, and a row left unnamed by mistake still reaches the screen.
+    repaintIfResumed();
+    // Every cell is compared, not only those of the named rows: the comparison costs far less
+    // than one cell sent, and a row left unnamed by mistake still reaches the screen.
     (void)changedRows;
     if (!drawnOnce_) {
-        // The first show paints the whole terminal, with the warning if it is too small.
         shown_ = grid;
         drawnOnce_ = true;
-        redrawAll();
+        repaint();
         return;
     }
-    bool changed = false;
-    for (int row = 0; row < kRows; ++row) {
-        if (grid[row] == shown_[row]) continue;
-        shown_[row] = grid[row];
-        drawRow(row);
-        changed = true;
-    }
-    // The terminal library sends only the cells that differ from what the terminal shows.
-    if (changed) wrefresh(stdscr);
+    if (grid == shown_) return;
+    shown_ = grid;
+    Picture next = pictureOf(shown_, picture_.rows, picture_.columns, colours_, utf8_);
+    send(updateBytes(picture_, next, codes_, state_));
+    picture_ = std::move(next);
 }
 
 namespace {
@@ -148,13 +210,14 @@ namespace {
 // One key from the terminal library within timeoutMs; a resize redraws the screen through
 // redraw and counts as no key.
 template <typename Redraw>
-Read readOneKey(int timeoutMs, std::string& key, Redraw redraw) {
-    wtimeout(stdscr, timeoutMs);
+Read readOneKey(WINDOW* keys, int timeoutMs, std::string& key, Redraw redraw) {
+    wtimeout(keys, timeoutMs);
     Clock::time_point start = Clock::now();
     wint_t code = 0;
     errno = 0;
-    int kind = wget_wch(stdscr, &code);
+    int kind = wget_wch(keys, &code);
     if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
+        // The library has taken the new size (LINES, COLS) without drawing anything.
         redraw();
         return Read::none;
     }
@@ -184,8 +247,9 @@ std::string CursesTerminal::pollKey() {
     int remaining = kPollWaitMs;
     while (true) {
         std::string key;
-        Read read = readOneKey(remaining, key, [this] { redrawAll(); });
+        Read read = readOneKey(keys_, remaining, key, [this] { repaint(); });
         checkEndSignal();
+        repaintIfResumed();
         if (read == Read::key) return key;
         remaining = kPollWaitMs - elapsedMs(start);
         if (remaining <= 0) return "";
@@ -213,7 +277,8 @@ void CursesTerminal::awaitKeyAfterFatal() {
         std::string key;
         // Waits in slices rather than for ever, so a signal that arrives just before the wait
         // begins is still seen.
-        Read read = readOneKey(kFatalWaitSliceMs, key, [this] { redrawAll(); });
+        Read read = readOneKey(keys_, kFatalWaitSliceMs, key, [this] { repaint(); });
+        repaintIfResumed();
         checkEndSignal();
         if (read != Read::none) return;
     }
@@ -221,6 +286,15 @@ void CursesTerminal::awaitKeyAfterFatal() {
 
 void CursesTerminal::restore(bool keepScreen) {
     if (screen_ == nullptr) return;
+    unwrapLibraryStop();
+    // The library never learnt the colour in use, so it is turned off here; the last row is
+    // blanked in the terminal's own colours, where the library's leaving puts the cursor.
+    std::string leave = codes_.cursorTo(std::max(LINES, 1) - 1, 0) + codes_.reset;
+    if (colours_ > 0) leave += terminfoText("op");
+    leave += codes_.clearToEnd + terminfoText("cnorm");
+    send(leave);
+    delwin(keys_);
+    keys_ = nullptr;
     endwin();
     if (keepScreen) {
         std::array<std::string, 16> colourOn;

@@ -1,14 +1,18 @@
-// The real terminal, through ncursesw: the grid drawn in the 16 PC colours on black with its
-// code page 437 glyphs, the keyboard read as key-poll texts, and the bell. It keeps its own copy
-// of the grid last shown, to redraw the screen after a resize and to leave the last screen on
-// the normal terminal when the program ends.
+// The real terminal: the grid drawn in the 16 PC colours on black with its code page 437 glyphs,
+// the keyboard read as key-poll texts, and the bell. The terminal library (ncursesw) sets the
+// terminal up and gives it back, and reads the keys; the screen is drawn here, straight from
+// the terminfo control strings, so that the terminal's colour and cursor carry over from one
+// update to the next. It keeps its own copy of the grid last shown, to redraw the screen after a
+// resize and to leave the last screen on the normal terminal when the program ends.
 #pragma once
 
 #include <string>
 
 #include "devices/devices.h"
+#include "devices/screen_update.h"
 
 struct screen;
+struct _win_st;
 
 namespace vm {
 
@@ -36,16 +40,24 @@ public:
     void restore(bool keepScreen);
 
 private:
-    void drawRow(int row);
-    void drawWarning();
-    // Draws the whole kept grid again, as after a resize.
-    void redrawAll();
+    // Clears the terminal and draws the kept grid on it, as after a resize.
+    void repaint();
+    // Sends one update's bytes with one write.
+    void send(const std::string& bytes);
+    // Repaints when the program has come back from a stop (Ctrl-Z), after which the terminal
+    // library leaves the screen blank.
+    void repaintIfResumed();
 
     screen* screen_ = nullptr;  // the terminal library's screen; null once restored
+    _win_st* keys_ = nullptr;   // the window keys are read through: a pad, which the library
+                                // never draws on the terminal
     Grid shown_{};              // the grid as last given to show
-    bool drawnOnce_ = false;    // false until the first show has drawn every row
+    bool drawnOnce_ = false;    // false until the first show has painted the terminal
     bool utf8_ = true;          // whether the locale's character set can carry the glyphs
     int colours_ = 0;           // 16, 8, or 0 when the terminal's colours cannot be used
+    ScreenCodes codes_;         // the terminal's control strings
+    Picture picture_;           // what the terminal shows, cell by cell
+    TerminalState state_;       // the terminal's cursor and pen as the updates left them
 };
 
 }  // namespace vm

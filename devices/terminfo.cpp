@@ -39,4 +39,16 @@ std::string terminfoText(const char* name, int parameter) {
     return text == nullptr ? std::string{} : expand(tiparm(text, parameter));
 }
 
+std::string terminfoText(const char* name, int first, int second) {
+    const char* text = capability(name);
+    return text == nullptr ? std::string{} : expand(tiparm(text, first, second));
+}
+
+int terminfoNumber(const char* name) {
+    int number = tigetnum(name);
+    return number < 0 ? -1 : number;  // -2 names no numeric capability, -1 an absent one
+}
+
+bool terminfoFlag(const char* name) { return tigetflag(name) > 0; }
+
 }  // namespace vm

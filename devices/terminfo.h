@@ -11,5 +11,11 @@ namespace vm {
 std::string terminfoText(const char* name);
 // The capability applied to one number ("setaf" with a colour), or "" when the terminal has none.
 std::string terminfoText(const char* name, int parameter);
+// The capability applied to two numbers ("cup" with a row and a column, from 0).
+std::string terminfoText(const char* name, int first, int second);
+// A numeric capability ("colors"), or -1 when the terminal has none.
+int terminfoNumber(const char* name);
+// Whether the terminal has a boolean capability ("am", "bce").
+bool terminfoFlag(const char* name);
 
 }  // namespace vm
