@@ -14,7 +14,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore versimacchinatore-replay
+	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore versimacchinatore-replay vocab-check
 
 run: build
 	@./$(RELEASE)/versimacchinatore
