@@ -14,7 +14,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore versimacchinatore-replay vocab-check
+	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore versimacchinatore-replay vocab-check -- --no-print-directory
 
 run: build
 	@./$(RELEASE)/versimacchinatore
