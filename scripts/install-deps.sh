@@ -9,7 +9,7 @@ packages=(
   libcups2-dev cups                  # the printer, and the scheduler the printer tests start
   libgtest-dev libgmock-dev          # the unit tests
   libbenchmark-dev valgrind          # the benchmarks
-  tmux                               # the end-to-end tests in a real terminal
+  tmux python3                       # the end-to-end tests in a real terminal
   hunspell hunspell-it               # the vocabulary's spelling check
   clang libclang-rt-14-dev           # the fuzzers
 )
