@@ -40,7 +40,8 @@ def case_title_countdown_first_poem(case, folder):
     term = Term(program, folder, "title")
     problems = []
     try:
-        screen = term.wait_text(TITLE_LINE.strip(), 10)
+        # Each row reaches the terminal on its own: the prompt's last row comes after the others.
+        screen = term.wait_text(PROMPT_2.strip(), 10)
         problems += title_rows_problems(screen)
         for r, text in ((8, PROMPT_1), (9, PROMPT_2)):
             if not screen.row(r).startswith(text):
@@ -316,8 +317,10 @@ def case_too_small_menu(case, folder):
         term.keys("c")  # acted on while small: the gradient is there once the terminal grows
         time.sleep(0.5)
         term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "25")
-        screen = term.wait_for(lambda s: (menu_item_at(s) or (None, ""))[1] == menu_items(pro=True, colour=True)[5]
-                               or (menu_item_at(s) or (0,))[0] == 0, 5, "the menu after growing")
+        # Row 1 shows the menu while small too: the grid is whole again only once the notice goes.
+        screen = term.wait_for(lambda s: not any(TOO_SMALL in r for r in s.text) and (
+                                   (menu_item_at(s) or (None, ""))[1] == menu_items(pro=True, colour=True)[5]
+                                   or (menu_item_at(s) or (0,))[0] == 0), 5, "the menu after growing")
         problems += poem_problems(screen, colours="gradient")[0]
     finally:
         term.close()
