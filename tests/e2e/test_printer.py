@@ -44,12 +44,12 @@ def case_prints(case, folder):
         bells = term.bells()
         term.keys("s")
         term.wait_bells(bells + 1)
-        time.sleep(0.3)
+        wait_print(lines)
         if term.screen().text[1:] != screen.text[1:]:
             problems.append("printing changed the screen")
         term.keys("S")
         term.wait_bells(bells + 2)
-        time.sleep(0.3)
+        wait_print(lines)
         term.keys("2")
         if term.wait_exit(15) != 0:
             problems.append("exit status after key 2 is not 0")
@@ -106,11 +106,11 @@ def case_kept_after_stop(case, folder):
         bells = term.bells()
         term.keys("S")
         term.wait_bells(bells + 1)
-        time.sleep(0.3)
+        wait_print(lines)
         cups(f"cupsdisable {queue}")
         term.keys("S")
         term.wait_bells(bells + 2)
-        time.sleep(0.3)
+        wait_print(lines)
         term.keys("2")
         if term.wait_exit(15) != 0:
             problems.append("exit status after key 2 is not 0")
@@ -142,7 +142,7 @@ def case_kept_after_drop(case, folder):
         cups(case["change"].format(q=queue))
         term.keys("S")
         term.wait_bells(bells + 2)
-        time.sleep(0.5)
+        wait_print(lines)
         if any(HIT_ANY_KEY in row for row in term.screen().text):
             problems.append("the second print failed:\n" + term.screen().dump())
             answer_fatal(term)

@@ -73,7 +73,7 @@ def case_signal(case, folder):
                 bells = term.bells()
                 term.keys("S")
                 term.wait_bells(bells + 1)
-                time.sleep(0.2)
+                wait_print(lines)
             elif state == "printing":
                 term.keys("S")  # the signal comes while the lines go out, or right after
         sent = time.time()

@@ -585,6 +585,13 @@ def add_queue(name):
     return os.path.join(os.environ["CUPSD_DIR"], name + ".out")
 
 
+def wait_print(lines):
+    """Waits until a print command started by its bell has sent the poem's lines. The program polls
+    the keyboard after every line (up to 10 ms a poll, more on a loaded machine), and a key typed
+    before the last line is taken by the print, never by the menu."""
+    time.sleep(0.5 + 0.05 * lines)
+
+
 def printed(path):
     with open(path, "rb") as f:
         return f.read()
