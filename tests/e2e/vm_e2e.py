@@ -6,6 +6,7 @@ else's tmux, never meet. Waits poll the screen with a deadline instead of sleepi
 """
 
 import concurrent.futures
+import itertools
 import os
 import re
 import shlex
@@ -239,11 +240,13 @@ exec sleep 600
 class Term:
     """One run of the program in a private tmux server."""
 
-    counter = 0
+    # The cases run in threads: next() on a count hands each its own number, where "+= 1" on a
+    # shared attribute could give two of them the same socket.
+    numbers = itertools.count(1)
 
     def __init__(self, program, folder, name, env=None, width=COLUMNS, height=ROWS, term="tmux-256color"):
-        Term.counter += 1
-        self.socket = f"vm-e2e-{os.getpid()}-{Term.counter}-{re.sub('[^a-z0-9]', '', name.lower())[:20]}"
+        number = next(Term.numbers)
+        self.socket = f"vm-e2e-{os.getpid()}-{number}-{re.sub('[^a-z0-9]', '', name.lower())[:20]}"
         self.folder = folder
         script = os.path.join(folder, "run.sh")
         with open(script, "w") as out:
