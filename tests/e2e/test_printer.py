@@ -28,9 +28,13 @@ def jobs_of(queue):
 def start(folder, name, env):
     write_dati(folder)
     term = Term(program, folder, name, env=env)
-    term.wait_text(TITLE_LINE.strip(), 10)
-    term.keys(" ")
-    return term, wait_poem(term, 20)
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        return term, wait_poem(term, 20)
+    except BaseException:
+        term.close()  # the callers close it only once it is returned
+        raise
 
 
 def case_prints(case, folder):

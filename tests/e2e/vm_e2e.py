@@ -275,6 +275,7 @@ class Term:
             except (OSError, ValueError):
                 time.sleep(0.02)
         if self.pid is None:
+            self.close()
             raise AssertionError("the program did not start")
 
     def tmux(self, *args, check=True):
