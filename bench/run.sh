@@ -81,8 +81,9 @@ measure() {
     "$(awk -v c="$n0" -v d="$n1" -v s="$t0" -v e="$t1" 'BEGIN { printf "%.3f", 100 * (d - c) / 1e9 / (e - s) }')" \
     "%" "$4"
 }
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s idle \
-  "cd '$data' && LANG=C.UTF-8 exec '$program'"
+# The command in separate words: tmux runs it directly, no shell reads the paths.
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s idle -c "$data" \
+  env LANG=C.UTF-8 "$program"
 sleep 0.3
 pid=$(tmux -L "$socket" list-panes -t idle -F '#{pane_pid}')
 measure "$pid" 4 "title countdown for 4 s" 2

@@ -42,21 +42,27 @@ constexpr char32_t kGlyphs[256] = {
 
 char32_t cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
-std::string cp437Utf8(std::uint8_t byte) {
-    char32_t c = kGlyphs[byte];
+std::string utf8Of(char32_t c) {
     std::string out;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
 }
+
+std::string cp437Utf8(std::uint8_t byte) { return utf8Of(kGlyphs[byte]); }
 
 int cp437ByteOf(char32_t glyph) {
     for (int b = 1; b < 256; ++b) {  // byte 0 shares the space glyph with 32

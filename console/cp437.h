@@ -8,6 +8,8 @@
 namespace vm {
 
 char32_t cp437Glyph(std::uint8_t byte);
+// The UTF-8 bytes of a code point.
+std::string utf8Of(char32_t c);
 std::string cp437Utf8(std::uint8_t byte);
 // The byte whose glyph this is, or -1 when no byte has it (space and no-break space map back to
 // 32 and 255).

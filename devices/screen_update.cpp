@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/terminal_codes.h"
+#include "console/cp437.h"
 
 namespace vm {
 
@@ -227,23 +228,7 @@ std::string glyphBytes(char32_t glyph) {
         (glyph >= 0xD800 && glyph < 0xE000)) {
         return "?";
     }
-    std::string out;
-    if (glyph < 0x80) {
-        out += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-        out += static_cast<char>(0xC0 | (glyph >> 6));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else if (glyph < 0x10000) {
-        out += static_cast<char>(0xE0 | (glyph >> 12));
-        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (glyph >> 18));
-        out += static_cast<char>(0x80 | ((glyph >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    }
-    return out;
+    return utf8Of(glyph);
 }
 
 }  // namespace vm

@@ -14,9 +14,9 @@
 #   build/fuzz/fuzz/<target> build/fuzz/artifacts/<target>/crash-...
 # and, for fuzz_replay_run, VM_FUZZ_SHOW=1 in front prints the run's final screen.
 #
-# fuzz/slow/ holds whole-run inputs the fuzzer found whose rhyme sets are possible but so unlikely
-# that composing takes seconds (rare_rhyme_group) or minutes and more (rhymes_that_almost_never_come):
-# the composer draws without polling until a set comes. They are kept out of the seed corpus.
+# fuzz/slow/ holds whole-run inputs whose rhyme sets are possible but so unlikely that composing
+# once took minutes or more; the composer now gives up after 10,000 attempts ("Too few rhymes"),
+# and each runs in well under a second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -53,16 +53,8 @@ std::string replayReport(const Console& console, const ReplayDevices& devices, i
     out += "cursor " + std::to_string(console.row) + " " + std::to_string(console.column) + "\n";
     out += "screen\n";
     for (const auto& row : console.grid) {
-        for (const Cell& cell : row) {
-            const std::uint8_t c = cell.character;
-            if (c == 0) {
-                out += ' ';
-            } else if (c >= 32 && c <= 126) {
-                out += static_cast<char>(c);
-            } else {
-                out += cp437Utf8(c);
-            }
-        }
+        // The glyph table shows byte 0 as a space and the bytes 32 to 126 as themselves.
+        for (const Cell& cell : row) out += cp437Utf8(cell.character);
         out += '\n';
     }
     out += "colours\n";

@@ -36,7 +36,10 @@ cupsd_require() {
   [ -d "$CUPSD_SYSTEM_BIN/filter" ] || cupsd_fail "$CUPSD_SYSTEM_BIN is missing: install the cups package"
   # The scheduler runs backends as root or as its own user, and checks that every program it
   # starts belongs to root.
-  [ "$(id -u)" -eq 0 ] || cupsd_fail "the printer tests start a scheduler and must run as root"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "cupsd_env: the printer tests start a scheduler and need root: skipped" >&2
+    exit 77
+  fi
 }
 
 # Creates the folder tree, the backend and the configuration (once per test script).

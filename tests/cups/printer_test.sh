@@ -90,9 +90,10 @@ if [ -n "$program" ]; then
   mapped() { grep -q '/libcups\.so' "/proc/$1/maps"; }
   : >"$out"
   jobs_before=$(cupsd_job_count)
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s lazy \
-    "cd '$root' && exec env LANG=C.UTF-8 CUPS_SERVER='$CUPS_SERVER' \
-       CUPS_SERVERROOT='$CUPS_SERVERROOT' HOME='$HOME' '$program'"
+  # The command in separate words: tmux runs it directly, no shell reads the paths.
+  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s lazy -c "$root" \
+    env LANG=C.UTF-8 CUPS_SERVER="$CUPS_SERVER" CUPS_SERVERROOT="$CUPS_SERVERROOT" HOME="$HOME" \
+    "$program"
   pid=$(tmux -L "$socket" list-panes -t lazy -F '#{pane_pid}')
   if ! screen_has "scada il tempo" 10; then
     fail "the program's title screen never appeared"
