@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/screen_update.h"
+#include "test_devices.h"
 
 namespace vm {
 namespace {
@@ -77,23 +78,8 @@ ScreenCodes wrapsAtOnce(bool canTurnMarginsOff) {
     return codes;
 }
 
-// A grid of blanks in colour 15 (as the console starts) with texts written into it:
-// {row, column, colour, bytes}, from 1.
-struct Written {
-    int row;
-    int column;
-    std::uint8_t colour;
-    std::string bytes;
-};
-Grid gridWith(std::initializer_list<Written> texts) {
-    Grid grid{};
-    for (const Written& w : texts) {
-        for (std::size_t i = 0; i < w.bytes.size(); ++i) {
-            grid[w.row - 1][w.column - 1 + i] = {static_cast<std::uint8_t>(w.bytes[i]), w.colour};
-        }
-    }
-    return grid;
-}
+using testing::Written;
+using testing::gridWith;
 
 Picture full(const Grid& grid, int colours = 16) { return pictureOf(grid, kRows, kColumns, colours, true); }
 

@@ -11,6 +11,7 @@
 // ordinary calls such as clear().
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include "test_devices.h"
 
 namespace vm {
 namespace {
@@ -95,22 +96,8 @@ TEST(CursesColours, PcColoursOnTerminalsWithSixteenAndEightColours) {
     }
 }
 
-// A blank grid with the given texts written into it: {row, column, colour, bytes}, 1-based.
-struct Written {
-    int row;
-    int column;
-    std::uint8_t colour;
-    std::string bytes;
-};
-Grid gridWith(std::initializer_list<Written> texts) {
-    Grid grid{};
-    for (const Written& w : texts) {
-        for (std::size_t i = 0; i < w.bytes.size(); ++i) {
-            grid[w.row - 1][w.column - 1 + i] = {static_cast<std::uint8_t>(w.bytes[i]), w.colour};
-        }
-    }
-    return grid;
-}
+using testing::Written;
+using testing::gridWith;
 
 std::array<std::string, 16> colourMarks() {
     std::array<std::string, 16> marks;

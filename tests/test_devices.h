@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "console/console.h"
@@ -41,6 +42,24 @@ inline std::string fatalMessageOf(const std::function<void()>& action) {
         return stop.message;
     }
     return "(no fatal stop)";
+}
+
+// A grid of blanks in colour 15 (as the console starts) with texts written into it:
+// {row, column, colour, bytes}, from 1.
+struct Written {
+    int row;
+    int column;
+    std::uint8_t colour;
+    std::string bytes;
+};
+inline Grid gridWith(std::initializer_list<Written> texts) {
+    Grid grid{};
+    for (const Written& w : texts) {
+        for (std::size_t i = 0; i < w.bytes.size(); ++i) {
+            grid[w.row - 1][w.column - 1 + i] = {static_cast<std::uint8_t>(w.bytes[i]), w.colour};
+        }
+    }
+    return grid;
 }
 
 // A text padded with spaces to a whole row of 80 characters.
