@@ -37,23 +37,31 @@ def start(folder, name, env):
         raise
 
 
+def queue_env(queue):
+    """The program's environment for printing on the given queue of the private scheduler."""
+    return {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"]}
+
+
+def press_print(term, key, bells, lines):
+    """Types the print key, then waits for its bell (the count of bells by then) and its lines."""
+    term.keys(key)
+    term.wait_bells(bells)
+    wait_print(lines)
+
+
 def case_prints(case, folder):
     queue = "q" + case["queue"]
     out = add_queue(queue)
-    term, screen = start(folder, "print", {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"]})
+    term, screen = start(folder, "print", queue_env(queue))
     problems = []
     try:
         lines = poem_problems(screen)[1]
         jobs = jobs_of(queue)
         bells = term.bells()
-        term.keys("s")
-        term.wait_bells(bells + 1)
-        wait_print(lines)
+        press_print(term, "s", bells + 1, lines)
         if term.screen().text[1:] != screen.text[1:]:
             problems.append("printing changed the screen")
-        term.keys("S")
-        term.wait_bells(bells + 2)
-        wait_print(lines)
+        press_print(term, "S", bells + 2, lines)
         term.keys("2")
         if term.wait_exit(15) != 0:
             problems.append("exit status after key 2 is not 0")
@@ -103,18 +111,14 @@ def case_kept_after_stop(case, folder):
     printed once the queue runs again."""
     queue = "q" + case["queue"]
     out = add_queue(queue)
-    term, screen = start(folder, "kept", {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"]})
+    term, screen = start(folder, "kept", queue_env(queue))
     problems = []
     try:
         lines = poem_problems(screen)[1]
         bells = term.bells()
-        term.keys("S")
-        term.wait_bells(bells + 1)
-        wait_print(lines)
+        press_print(term, "S", bells + 1, lines)
         cups(f"cupsdisable {queue}")
-        term.keys("S")
-        term.wait_bells(bells + 2)
-        wait_print(lines)
+        press_print(term, "S", bells + 2, lines)
         term.keys("2")
         if term.wait_exit(15) != 0:
             problems.append("exit status after key 2 is not 0")
@@ -134,7 +138,7 @@ def case_kept_after_drop(case, folder):
     both copies reach the device once the queue runs again."""
     queue = "q" + case["queue"]
     out = add_queue(queue)
-    term, screen = start(folder, "drop", {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"]})
+    term, screen = start(folder, "drop", queue_env(queue))
     problems = []
     try:
         lines = poem_problems(screen)[1]
@@ -144,9 +148,7 @@ def case_kept_after_drop(case, folder):
         term.wait_bells(bells + 1)
         time.sleep(float(os.environ.get("CUPSD_TIMEOUT", "2")) + 3)
         cups(case["change"].format(q=queue))
-        term.keys("S")
-        term.wait_bells(bells + 2)
-        wait_print(lines)
+        press_print(term, "S", bells + 2, lines)
         if any(HIT_ANY_KEY in row for row in term.screen().text):
             problems.append("the second print failed:\n" + term.screen().dump())
             answer_fatal(term)
