@@ -1,6 +1,7 @@
 // Arbitrary sequences of console operations decoded from the bytes. A fatal stop ends only the
 // operation that raised it; after every operation the grid, the cursor and the colours must still
 // be in their ranges, and the writing rule's promises must hold.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,15 +40,25 @@ struct Input {
         at += length;
         return t;
     }
-    int number(int inRange) {
+    // Mostly a value near the range, its edges and one past them; now and then any 32-bit value.
+    // Wide, so that the harness's own offsets never overflow.
+    std::int64_t number(int inRange) {
         const std::uint8_t b = byte();
-        if (b < 0xF0) return b % inRange;  // mostly near the range, edges and one past them
-        std::int32_t wide = 0;
-        for (int i = 0; i < 4; ++i) wide = static_cast<std::int32_t>(static_cast<std::uint32_t>(wide) << 8 | byte());
-        return wide;
+        if (b < 0xF0) return b % inRange;
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits = bits << 8 | byte();
+        return static_cast<std::int32_t>(bits);
+    }
+    // A number moved by an offset, brought back into what an int argument can hold.
+    int argument(int inRange, int offset) {
+        const std::int64_t value = number(inRange) + offset;
+        return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
     }
     double value() {
-        if (byte() % 2 == 0) return static_cast<std::int16_t>(byte() << 8 | byte()) / 10.0;
+        if (byte() % 2 == 0) {
+            const std::uint32_t high = byte();
+            return static_cast<std::int16_t>(high << 8 | byte()) / 10.0;
+        }
         std::uint64_t bits = 0;  // any double: infinities, NaNs, subnormals
         for (int i = 0; i < 8; ++i) bits = bits << 8 | byte();
         double v;
@@ -116,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             switch (in.byte() % 8) {
                 case 0: {
                     op = "setCursor";
-                    const int row = in.number(27), column = in.number(83);
+                    const int row = in.argument(27, 0), column = in.argument(83, 0);
                     const bool valid = row >= 1 && row <= 25 && column >= 1 && column <= 80;
                     try {
                         vm::setCursor(console, row, column);
@@ -130,12 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 case 1:
                     op = "setColour";
-                    vm::setColour(console, in.number(18) - 1);
+                    vm::setColour(console, in.argument(18, -1));
                     break;
                 case 2: {
                     op = "setColour with background";
-                    const int foreground = in.number(18) - 1;
-                    vm::setColour(console, foreground, in.number(18) - 1);
+                    const int foreground = in.argument(18, -1);
+                    vm::setColour(console, foreground, in.argument(18, -1));
                     break;
                 }
                 case 3:

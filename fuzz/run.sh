@@ -3,7 +3,12 @@
 # all three at once, starting from the seed corpus in fuzz/corpus/<target>. Prints the executions
 # of each target and any crash; exits non-zero when a target crashed, hung, leaked or failed.
 #
-#   bash fuzz/run.sh [seconds]      seconds per target, default 60 (what .ci/run does)
+#   bash fuzz/run.sh [--seeded] [seconds]      seconds per target, default 60
+#
+# First every target runs the inputs kept in fuzz/regressions/<target>/ (inputs that once found a
+# fault) and fuzz/slow/ (for the whole-run target); a failure there stops the script before any
+# fuzzing. --seeded (what .ci/run does) gives each target a fixed seed, so that a failure in CI
+# comes again on the next run; without it every run draws a new seed and explores further.
 #
 # The longer run, before a release or after a change to the item reader, the console or the
 # composer (an hour per target; the corpus it grows stays in build/fuzz/corpus):
@@ -20,9 +25,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+seeded=0
+if [ "${1:-}" = "--seeded" ]; then
+  seeded=1
+  shift
+fi
 seconds=${1:-60}
-if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-  echo "usage: fuzz/run.sh [seconds]" >&2
+if [ $# -gt 1 ] || ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+  echo "usage: fuzz/run.sh [--seeded] [seconds]" >&2
   exit 2
 fi
 
@@ -39,12 +49,31 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 # take well under a second.
 timeout_seconds=25
 declare -A extra=([fuzz_console]="-max_len=512" [fuzz_replay_run]="-max_len=2048")
+declare -A seed=([fuzz_item_reader]=1101 [fuzz_console]=1102 [fuzz_replay_run]=1103)
+
+# The kept inputs, each run once: a fault found before stays mended.
+for t in "${targets[@]}"; do
+  kept=()
+  for f in "$root/fuzz/regressions/$t"/* ; do [ -f "$f" ] && kept+=("$f"); done
+  if [ "$t" = fuzz_replay_run ]; then
+    for f in "$root/fuzz/slow"/*; do [ -f "$f" ] && kept+=("$f"); done
+  fi
+  [ ${#kept[@]} -eq 0 ] && continue
+  if ! "$build/fuzz/$t" -timeout="$timeout_seconds" "${kept[@]}" >"$build/$t.kept.log" 2>&1; then
+    echo "$t FAILED on a kept input; its log, $build/$t.kept.log, ends:" >&2
+    tail -n 40 "$build/$t.kept.log" >&2
+    exit 1
+  fi
+  printf '%-18s %10s kept inputs passed\n' "$t" "${#kept[@]}"
+done
 
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+  seed_option=()
+  [ "$seeded" -eq 1 ] && seed_option=(-seed="${seed[$t]}")
   # shellcheck disable=SC2086
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout="$timeout_seconds" -print_final_stats=1 \
+  "$build/fuzz/$t" "${seed_option[@]}" -max_total_time="$seconds" -timeout="$timeout_seconds" -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t/" ${extra[$t]:-} \
     "$build/corpus/$t" "$root/fuzz/corpus/$t" >"$build/$t.log" 2>&1 &
   pids+=($!)
