@@ -1,9 +1,8 @@
 // Rhyme-set attempts: how many attempts buildRhymeSet makes per set, mean and 99th percentile, in
 // both modes, over the poems of many seeds with the shipped vocabulary.
 //
-// Each set's count is the rhyme set's own `attempts`, read when handOutRhymes shows the progress
-// after the set: this program is linked with --wrap for vm::showStanzaProgress, whose wrapper
-// only reads the count and passes the call on, so the draws and the poems are unchanged.
+// Each set's count is the rhyme set's own `attempts`, read when handOutRhymes reports the stanza
+// finished, before the report reaches the screen, so the draws and the poems are unchanged.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,24 +13,6 @@
 
 namespace {
 
-const vm::RhymeSet* countedSet;    // the set whose attempts are read after each stanza
-std::vector<double>* setAttempts;  // where each finished set's count goes, when counting
-
-}  // namespace
-
-extern "C" {
-void __real__ZN2vm18showStanzaProgressERNS_7ConsoleEddd(vm::Console& console, double stanza,
-                                                        double filledStanzas, double startTime);
-
-void __wrap__ZN2vm18showStanzaProgressERNS_7ConsoleEddd(vm::Console& console, double stanza,
-                                                        double filledStanzas, double startTime) {
-    if (setAttempts != nullptr) setAttempts->push_back(countedSet->attempts);
-    __real__ZN2vm18showStanzaProgressERNS_7ConsoleEddd(console, stanza, filledStanzas, startTime);
-}
-}
-
-namespace {
-
 constexpr int kSeeds = 20000;
 
 void BM_RhymeSetAttempts(benchmark::State& state) {
@@ -39,14 +20,12 @@ void BM_RhymeSetAttempts(benchmark::State& state) {
     vm::bench::ComposeRig rig;
     rig.setProfessional(professional);
     std::vector<double> attempts;
-    setAttempts = &attempts;
-    countedSet = &rig.program().rhymes;
+    const auto count = [&attempts](const vm::RhymeSet& set) { attempts.push_back(set.attempts); };
     std::uint32_t seed = 0;
     for (auto _ : state) {
         rig.startFromSeed(seed++);
-        rig.composePoem();
+        rig.composePoem(count);
     }
-    setAttempts = nullptr;
     double total = 0;
     for (double a : attempts) total += a;
     const double mean = attempts.empty() ? 0 : total / static_cast<double>(attempts.size());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "composer/composer.h"
@@ -19,6 +20,7 @@ class ComposeRig {
 public:
     ComposeRig() : devices_(ReplayScript{}), program_(std::make_unique<Program>()) {
         setUpConsole(program_->console, devices_);
+        program_->clock.devices = &devices_;
         try {
             loadVocabulary(program_->console, program_->vocabulary);
         } catch (const FatalStop& stop) {
@@ -32,21 +34,29 @@ public:
 
     // Seed number n picks a starting state of the 24-bit random source, spread over the range.
     void startFromSeed(std::uint32_t n) {
-        program_->console.randomState = (n * 2654435761u) & 0xFFFFFFu;
+        program_->random.state = (n * 2654435761u) & 0xFFFFFFu;
     }
 
     void setProfessional(bool on) { program_->modes.professionalMode = on ? kOn : kOff; }
 
     // Shape, stanza dealing, rhyme sets and lines, as steps 1 to 6 of the poem cycle run them
     // (the status line and each finished line are written to the in-memory console).
-    void composePoem() {
+    // afterEachSet, when set, is called once each stanza's rhyme set is complete.
+    void composePoem(const std::function<void(const RhymeSet&)>& afterEachSet = {}) {
         Program& p = *program_;
-        drawPoemShape(p.console, p.poem, p.shape, p.startTime);
+        ComposerProgress progress = progressOnPoemScreen(p);
+        if (afterEachSet) {
+            progress.stanzaFinished = [&p, &afterEachSet, shown = progress.stanzaFinished](
+                                          double stanza, double filledStanzas) {
+                afterEachSet(p.rhymes);
+                shown(stanza, filledStanzas);
+            };
+        }
+        drawPoemShape(p.random, p.clock, p.poem, p.shape, p.startTime);
         assignLinesToStanzas(p.poem, p.shape);
-        handOutRhymes(p.console, p.vocabulary.words, p.modes, p.poem, p.shape, p.rhymes,
-                      p.startTime);
+        handOutRhymes(p.random, p.vocabulary.words, p.modes, p.poem, p.shape, p.rhymes, progress);
         setCursor(p.console, kFirstPoemRow, 1);
-        buildLines(p.console, p.vocabulary, p.modes, p.poem);
+        buildLines(p.random, p.vocabulary, p.poem, progress);
     }
 
 private:

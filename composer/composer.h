@@ -1,13 +1,16 @@
 // The poem composer: the shape, the rhyme sets and the building of each line. Every random
-// value comes from the console's random source, in a fixed order within a poem.
+// value comes from the run's random source, in a fixed order within a poem. The composer shows
+// nothing itself: it reports its progress, and the driver connects the report to the screen.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
+#include "composer/mode_flags.h"
 #include "composer/poem.h"
-#include "console/console.h"
-#include "driver/mode_flags.h"
+#include "console/clock.h"
+#include "console/random_source.h"
 #include "vocabulary/vocabulary.h"
 
 namespace vm {
@@ -26,26 +29,38 @@ struct RhymeSet {
     std::array<int, 4> possibleWithSuffix{-1, -1, -1, -1};
 };
 
+// What the composer reports while it works; either may be left empty.
+struct ComposerProgress {
+    // Called when stanza number `stanza` (1 to filledStanzas) has its rhyme words.
+    std::function<void(double stanza, double filledStanzas)> stanzaFinished;
+    // Called when line n of the poem is complete in poem.lineText[n], which the callee may
+    // change (the poem screen keeps it indented).
+    std::function<void(Poem& poem, int n)> lineFinished;
+};
+
 // Notes startTime, clears the poem and draws stanza and line counts until the poem has 1 to 21
 // lines.
-void drawPoemShape(Console& console, Poem& poem, PoemShape& shape, double& startTime);
+void drawPoemShape(RandomSource& random, Clock& clock, Poem& poem, PoemShape& shape,
+                   double& startTime);
 // Deals the poem's lines out to its stanzas, one line per stanza in turn.
 void assignLinesToStanzas(Poem& poem, PoemShape& shape);
 
 // Builds a shuffled set of at least 5 words that share their ending with a random seed word.
-void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& modes, RhymeSet& set);
+void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,
+                   RhymeSet& set);
 // For stanza numbers 1 to filledStanzas: builds a set, gives its words to that stanza's lines and
-// shows the progress on the status line.
-void handOutRhymes(Console& console, const WordList& words, const ModeFlags& modes, Poem& poem,
-                   const PoemShape& shape, RhymeSet& set, double startTime);
+// reports the stanza finished.
+void handOutRhymes(RandomSource& random, const WordList& words, const ModeFlags& modes, Poem& poem,
+                   const PoemShape& shape, RhymeSet& set, const ComposerProgress& progress);
 
 // "1" for masculine, "2" for feminine, from the word's last letter.
 std::string genderCodeOf(const std::string& word);
 // The article class 1 to 6 of a word, from its gender and first letters.
 double articleClassOf(const std::string& word);
 // Completes line i: word (when it has none), article, phrase, end mark.
-void buildLine(Console& console, const Vocabulary& vocabulary, Poem& poem, int i);
-// Builds every line in order and shows each as soon as it is complete.
-void buildLines(Console& console, const Vocabulary& vocabulary, const ModeFlags& modes, Poem& poem);
+void buildLine(RandomSource& random, const Vocabulary& vocabulary, Poem& poem, int i);
+// Builds every line in order and reports each as soon as it is complete.
+void buildLines(RandomSource& random, const Vocabulary& vocabulary, Poem& poem,
+                const ComposerProgress& progress);
 
 }  // namespace vm

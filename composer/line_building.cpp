@@ -3,7 +3,6 @@
 #include "composer/composer.h"
 #include "console/fatal.h"
 #include "console/text.h"
-#include "ui/poem_screen.h"
 
 namespace vm {
 
@@ -40,41 +39,42 @@ double articleClassOf(const std::string& word) {
     return articleClass;
 }
 
-void buildLine(Console& console, const Vocabulary& vocabulary, Poem& poem, int i) {
+void buildLine(RandomSource& random, const Vocabulary& vocabulary, Poem& poem, int i) {
     std::string& line = poem.lineText[static_cast<std::size_t>(i)];
     const WordList& words = vocabulary.words;
     if (line.empty()) {
-        line = words.text[static_cast<std::size_t>(drawInt(console, words.wordCount, 1))];
+        line = words.text[static_cast<std::size_t>(drawInt(random, words.wordCount, 1))];
     }
 
     poem.articleClass[i] = articleClassOf(line);
-    const double slot = poem.articleClass[i] + kIndefiniteOffset * drawInt(console, 2, 0);
+    const double slot = poem.articleClass[i] + kIndefiniteOffset * drawInt(random, 2, 0);
     line = vocabulary.articles.text[static_cast<std::size_t>(slot)] + " " + line;
 
     // Every earlier line holds a different phrase, so once they are all taken no draw can end.
     const PhraseList& phrases = vocabulary.phrases;
     const double drawable = phrases.phraseCount > 0 ? phrases.phraseCount : 1;
-    if (i > drawable) fatalStop("Too few phrases");
+    if (i > drawable) fatalStop("Too few phrases", FatalPlace::phrasesExhausted);
     bool taken;
     do {
-        poem.phraseOfLine[i] = drawInt(console, phrases.phraseCount, 1);
+        poem.phraseOfLine[i] = drawInt(random, phrases.phraseCount, 1);
         taken = false;
         for (int k = 1; k < i && !taken; ++k) taken = poem.phraseOfLine[k] == poem.phraseOfLine[i];
     } while (taken);
     line = phrases.text[static_cast<std::size_t>(poem.phraseOfLine[i])] + " " + line;
 
     if (i != poem.lineCount) {
-        line += midPart(kEndMarks, drawInt(console, textLength(kEndMarks), 1), 1);
+        line += midPart(kEndMarks, drawInt(random, textLength(kEndMarks), 1), 1);
     } else {
         line += ".";
     }
 }
 
-void buildLines(Console& console, const Vocabulary& vocabulary, const ModeFlags& modes, Poem& poem) {
+void buildLines(RandomSource& random, const Vocabulary& vocabulary, Poem& poem,
+                const ComposerProgress& progress) {
     const double lastLine = poem.lineCount;
     for (int i = 1; i <= lastLine; ++i) {
-        buildLine(console, vocabulary, poem, i);
-        showPoemLine(console, poem, i, modes.colourMode);
+        buildLine(random, vocabulary, poem, i);
+        if (progress.lineFinished) progress.lineFinished(poem, i);
     }
 }
 

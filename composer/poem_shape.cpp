@@ -2,9 +2,10 @@
 
 namespace vm {
 
-void drawPoemShape(Console& console, Poem& poem, PoemShape& shape, double& startTime) {
+void drawPoemShape(RandomSource& random, Clock& clock, Poem& poem, PoemShape& shape,
+                   double& startTime) {
     do {
-        startTime = timeOfDay(console);
+        startTime = timeOfDay(clock);
         shape.linesPerStanza.fill(0);
         for (int i = 1; i <= kLineSlots; ++i) {
             poem.lineText[i].clear();
@@ -13,9 +14,9 @@ void drawPoemShape(Console& console, Poem& poem, PoemShape& shape, double& start
         }
         poem.lineCount = 0;
         shape.filledStanzas = 0;
-        shape.stanzaCount = drawInt(console, kStanzaSlots, 1);
+        shape.stanzaCount = drawInt(random, kStanzaSlots, 1);
         for (int s = 1; s <= shape.stanzaCount; ++s) {
-            shape.linesPerStanza[s] = drawInt(console, kMostLinesPerStanza + 1, 0);
+            shape.linesPerStanza[s] = drawInt(random, kMostLinesPerStanza + 1, 0);
             poem.lineCount += shape.linesPerStanza[s];
             if (shape.linesPerStanza[s] > 0) shape.filledStanzas += 1;
         }

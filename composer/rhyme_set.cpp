@@ -5,7 +5,6 @@
 #include "composer/composer.h"
 #include "console/fatal.h"
 #include "console/text.h"
-#include "ui/poem_screen.h"
 
 namespace vm {
 
@@ -33,20 +32,23 @@ bool rhymeSetPossible(const WordList& words, std::size_t least) {
 
 }  // namespace
 
-void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& modes, RhymeSet& set) {
+void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,
+                   RhymeSet& set) {
     const double least = 2 - modes.professionalMode;
     int& possible = set.possibleWithSuffix[static_cast<std::size_t>(least)];
     if (possible < 0) possible = rhymeSetPossible(words, static_cast<std::size_t>(least)) ? 1 : 0;
-    if (possible == 0) fatalStop("Too few rhymes");
+    if (possible == 0) fatalStop("Too few rhymes", FatalPlace::noRhymeSetPossible);
 
     // A set that is possible but so unlikely that it does not come within this many attempts
     // would freeze the program for minutes or hours; the shipped words need a handful.
     set.attempts = 0;
     do {
-        if (++set.attempts > kMostRhymeAttempts) fatalStop("Too few rhymes");
-        set.seedWord = words.text[static_cast<std::size_t>(drawInt(console, words.wordCount, 1))];
+        if (++set.attempts > kMostRhymeAttempts) {
+            fatalStop("Too few rhymes", FatalPlace::rhymeAttemptsExhausted);
+        }
+        set.seedWord = words.text[static_cast<std::size_t>(drawInt(random, words.wordCount, 1))];
         const double seedLength = textLength(set.seedWord);
-        set.suffixLength = std::floor(least + static_cast<double>(randomUnit(console)) * (seedLength - 1));
+        set.suffixLength = std::floor(least + static_cast<double>(randomUnit(random)) * (seedLength - 1));
         set.rhymeCount = 0;
         set.setWords[0] = set.seedWord;
         set.rhymeSuffix = rightPart(set.seedWord, set.suffixLength);
@@ -56,8 +58,8 @@ void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& mod
         const std::size_t ending = static_cast<std::size_t>(set.suffixLength);
         const std::string_view suffix = set.rhymeSuffix;
         const std::size_t lastPosition = static_cast<std::size_t>(words.wordCount);
-        for (std::size_t p = drawWhole(console, ending, 1); p <= lastPosition;
-             p += drawWhole(console, ending, 1)) {
+        for (std::size_t p = drawWhole(random, ending, 1); p <= lastPosition;
+             p += drawWhole(random, ending, 1)) {
             const std::string& candidate = words.text[p];
             if (candidate.size() < ending) continue;
             if (suffix.size() != ending || candidate.back() != suffix.back() ||
@@ -71,22 +73,22 @@ void buildRhymeSet(Console& console, const WordList& words, const ModeFlags& mod
     } while (set.rhymeCount < 4);
 
     for (int swap = 0; swap < set.rhymeCount; ++swap) {
-        const double a = drawInt(console, set.rhymeCount + 1, 0);
-        const double b = drawInt(console, set.rhymeCount + 1, 0);
+        const double a = drawInt(random, set.rhymeCount + 1, 0);
+        const double b = drawInt(random, set.rhymeCount + 1, 0);
         std::swap(set.setWords[static_cast<std::size_t>(a)], set.setWords[static_cast<std::size_t>(b)]);
     }
 }
 
-void handOutRhymes(Console& console, const WordList& words, const ModeFlags& modes, Poem& poem,
-                   const PoemShape& shape, RhymeSet& set, double startTime) {
+void handOutRhymes(RandomSource& random, const WordList& words, const ModeFlags& modes, Poem& poem,
+                   const PoemShape& shape, RhymeSet& set, const ComposerProgress& progress) {
     const double lastStanza = shape.filledStanzas;
     for (int s = 1; s <= lastStanza; ++s) {
-        buildRhymeSet(console, words, modes, set);
+        buildRhymeSet(random, words, modes, set);
         std::size_t index = 0;
         for (int j = 1; j <= poem.lineCount; ++j) {
             if (poem.stanzaOfLine[j] == s) poem.lineText[j] = set.setWords[index++];
         }
-        showStanzaProgress(console, s, shape.filledStanzas, startTime);
+        if (progress.stanzaFinished) progress.stanzaFinished(s, shape.filledStanzas);
     }
 }
 

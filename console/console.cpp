@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "console/fatal.h"
@@ -12,20 +11,19 @@ namespace {
 
 constexpr int kTabWidth = 8;
 constexpr std::size_t kLongestField = 24;
-constexpr double kSecondsPerDay = 86400.0;
 
 Cell blankCell(const Console& console) {
     return Cell{' ', static_cast<std::uint8_t>(console.background)};
 }
 
 void checkColour(int colour) {
-    if (colour < 0 || colour > 15) fatalStop("Illegal function call");
+    if (colour < 0 || colour > 15) fatalStop("Illegal function call", FatalPlace::colourOutOfRange);
 }
 
 void putCell(Console& console, std::uint8_t character) {
     console.grid[console.row - 1][console.column - 1] =
         Cell{character, static_cast<std::uint8_t>(console.foreground)};
-    console.changedRows.set(static_cast<std::size_t>(console.row - 1));
+    console.changed = true;
     ++console.column;
 }
 
@@ -59,7 +57,9 @@ std::vector<Field> findFields(std::string_view t) {
             while (i < t.size() && t[i] == '#') ++f.decimals, ++i;
         }
         f.end = i;
-        if (f.end - f.start > kLongestField) fatalStop("Illegal function call");
+        if (f.end - f.start > kLongestField) {
+            fatalStop("Illegal function call", FatalPlace::fieldTooLong);
+        }
         fields.push_back(f);
     }
     return fields;
@@ -68,16 +68,16 @@ std::vector<Field> findFields(std::string_view t) {
 }  // namespace
 
 void present(Console& console) {
-    if (console.changedRows.none() || console.devices == nullptr) return;
-    console.devices->show(console.grid, console.changedRows);
-    console.changedRows.reset();
+    if (!console.changed || console.devices == nullptr) return;
+    console.devices->show(console.grid);
+    console.changed = false;
 }
 
 void endRow(Console& console) {
     if (console.row >= kWindowRows) {
         for (int r = 0; r < kWindowRows - 1; ++r) console.grid[r] = console.grid[r + 1];
         console.grid[kWindowRows - 1].fill(blankCell(console));
-        for (int r = 0; r < kWindowRows; ++r) console.changedRows.set(static_cast<std::size_t>(r));
+        console.changed = true;
         console.row = kWindowRows;
     } else {
         ++console.row;
@@ -105,7 +105,7 @@ void setUpConsole(Console& console, Devices& devices) {
 
 void clearScreen(Console& console) {
     for (auto& row : console.grid) row.fill(blankCell(console));
-    console.changedRows.set();
+    console.changed = true;
     console.row = 1;
     console.column = 1;
     present(console);
@@ -125,7 +125,7 @@ void setColour(Console& console, int foreground, int background) {
 
 void setCursor(Console& console, int row, int column) {
     if (row < 1 || row > kRows || column < 1 || column > kColumns) {
-        fatalStop("Illegal function call");
+        fatalStop("Illegal function call", FatalPlace::cursorOutOfRange);
     }
     console.row = row;
     console.column = column;
@@ -144,7 +144,7 @@ void printLine(Console& console, std::string_view text) {
 
 void printFormatted(Console& console, std::string_view t, std::initializer_list<double> values) {
     const std::vector<Field> fields = findFields(t);
-    if (fields.empty()) fatalStop("Illegal function call");
+    if (fields.empty()) fatalStop("Illegal function call", FatalPlace::templateWithoutField);
 
     std::size_t position = 0;  // where the next literal text starts
     std::size_t next = 0;      // the field that takes the next value
@@ -175,22 +175,5 @@ void printFormatted(Console& console, std::string_view t, std::initializer_list<
 std::string readKey(Console& console) { return console.devices->pollKey(); }
 
 void bell(Console& console) { console.devices->bell(); }
-
-float timeOfDay(Console& console) {
-    const std::int32_t hundredths = console.devices->clockHundredths();
-    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
-}
-
-void seedRandom(Console& console, double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const std::uint32_t high = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
-    const std::uint32_t middle = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
-    console.randomState = ((high ^ middle) << 8) | (console.randomState & 0xFF);
-}
-
-double elapsedSeconds(double now, double startTime) {
-    return now < startTime ? now - startTime + kSecondsPerDay : now - startTime;
-}
 
 }  // namespace vm

@@ -1,8 +1,7 @@
 #include "console/fatal.h"
 
-#include <cstdint>
+#include <array>
 #include <cstdio>
-#include <string_view>
 
 namespace vm {
 
@@ -10,40 +9,59 @@ namespace {
 
 constexpr std::size_t kModuleWidth = 8;
 
-// A stable 16-bit number for a source file's name (FNV-1a folded), the first half of an address.
-std::uint16_t fileNumber(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
+struct PlaceAddress {
+    FatalPlace place;
+    FatalAddress address;
+};
+
+// One row per place, in the order of the enumeration. A place keeps its address for good: a new
+// place takes the next free offset of its module, and a place that goes leaves its number unused.
+constexpr std::array<PlaceAddress, kFatalPlaceCount> kAddresses{{
+    {FatalPlace::colourOutOfRange, {"CONSOLE", 0x0C00, 0x0010}},
+    {FatalPlace::cursorOutOfRange, {"CONSOLE", 0x0C00, 0x0020}},
+    {FatalPlace::fieldTooLong, {"CONSOLE", 0x0C00, 0x0030}},
+    {FatalPlace::templateWithoutField, {"CONSOLE", 0x0C00, 0x0040}},
+    {FatalPlace::negativeCount, {"CONSOLE", 0x0C00, 0x0050}},
+    {FatalPlace::positionBeforeText, {"CONSOLE", 0x0C00, 0x0060}},
+    {FatalPlace::folderMissing, {"VOCABULARY", 0x0D00, 0x0010}},
+    {FatalPlace::fileMissing, {"VOCABULARY", 0x0D00, 0x0020}},
+    {FatalPlace::fileStatusUnreadable, {"VOCABULARY", 0x0D00, 0x0030}},
+    {FatalPlace::notAPlainFile, {"VOCABULARY", 0x0D00, 0x0040}},
+    {FatalPlace::fileUnopenable, {"VOCABULARY", 0x0D00, 0x0050}},
+    {FatalPlace::readPastEnd, {"VOCABULARY", 0x0D00, 0x0060}},
+    {FatalPlace::tableFull, {"VOCABULARY", 0x0D00, 0x0070}},
+    {FatalPlace::noRhymeSetPossible, {"COMPOSER", 0x0E00, 0x0010}},
+    {FatalPlace::rhymeAttemptsExhausted, {"COMPOSER", 0x0E00, 0x0020}},
+    {FatalPlace::phrasesExhausted, {"COMPOSER", 0x0E00, 0x0030}},
+    {FatalPlace::printerFailed, {"UI", 0x0F00, 0x0010}},
+}};
+
+constexpr bool everyRowInItsPlace() {
+    for (std::size_t i = 0; i < kAddresses.size(); ++i) {
+        if (static_cast<std::size_t>(kAddresses[i].place) != i) return false;
     }
-    return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+    return true;
 }
+static_assert(everyRowInItsPlace(), "the rows of kAddresses follow the order of FatalPlace");
 
 }  // namespace
 
-std::string fatalLocation(const SourcePlace& where) {
-    std::string_view path = where.file_name();
-    std::size_t slash = path.rfind('/');
-    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    std::string_view folder = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
-    std::size_t parent = folder.rfind('/');
-    if (parent != std::string_view::npos) folder = folder.substr(parent + 1);
-
-    std::string module;
-    for (char c : folder.substr(0, kModuleWidth)) {
-        module += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    module.resize(kModuleWidth, ' ');
-
-    char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", fileNumber(file),
-                  static_cast<unsigned>(where.line() & 0xFFFF));
-    return " in module " + module + " at address " + address;
+FatalAddress fatalAddressOf(FatalPlace place) {
+    return kAddresses[static_cast<std::size_t>(place)].address;
 }
 
-void fatalStop(const std::string& message, const SourcePlace& where) {
-    throw FatalStop{message, fatalLocation(where)};
+std::string fatalLocation(FatalPlace place) {
+    const FatalAddress address = fatalAddressOf(place);
+    std::string module(address.module.substr(0, kModuleWidth));
+    module.resize(kModuleWidth, ' ');
+    char numbers[16];
+    std::snprintf(numbers, sizeof numbers, "%04X:%04X", static_cast<unsigned>(address.segment),
+                  static_cast<unsigned>(address.offset));
+    return " in module " + module + " at address " + numbers;
+}
+
+void fatalStop(const std::string& message, FatalPlace place) {
+    throw FatalStop{message, fatalLocation(place)};
 }
 
 }  // namespace vm

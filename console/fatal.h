@@ -2,42 +2,57 @@
 // point, which writes the report on the console, waits for a key and ends the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <version>
-
-#ifdef __cpp_lib_source_location
-#include <source_location>
-#endif
+#include <string_view>
 
 namespace vm {
 
-#ifdef __cpp_lib_source_location
-using SourcePlace = std::source_location;
-#else
-// A standard library without std::source_location (libstdc++ under clang 14): the same file and
-// line, taken by the compiler's builtins at the call that uses the default argument.
-struct SourcePlace {
-    static constexpr SourcePlace current(const char* fileName = __builtin_FILE(),
-                                         unsigned lineNumber = __builtin_LINE()) noexcept {
-        return SourcePlace{fileName, lineNumber};
-    }
-    constexpr const char* file_name() const noexcept { return file; }
-    constexpr unsigned line() const noexcept { return number; }
-    const char* file;
-    unsigned number;
+// Every place in the program that can stop it. Each has an address of its own in the table of
+// fatal.cpp, fixed there, so that the report reads the same however the code around it changes.
+enum class FatalPlace {
+    // console
+    colourOutOfRange,      // a colour outside 0 to 15
+    cursorOutOfRange,      // a cursor position off the 25 x 80 screen
+    fieldTooLong,          // a number field of more than 24 characters
+    templateWithoutField,  // a formatted print whose template holds no number field
+    negativeCount,         // a negative count of characters for a text function
+    positionBeforeText,    // a text position below 1
+    // vocabulary
+    folderMissing,         // the folder part of a vocabulary path is no folder
+    fileMissing,           // the file's status cannot be read because it does not exist
+    fileStatusUnreadable,  // the file's status cannot be read for another reason
+    notAPlainFile,         // the path names a folder or another kind of entry
+    fileUnopenable,        // the file exists but cannot be opened
+    readPastEnd,           // an item read after the file's last one
+    tableFull,             // an item that does not fit its table
+    // composer
+    noRhymeSetPossible,    // no word of the list has four rhymes
+    rhymeAttemptsExhausted,  // no rhyme set came within the attempts allowed
+    phrasesExhausted,      // every phrase is already taken by an earlier line
+    // ui
+    printerFailed,         // the printer refused the bytes
 };
-#endif
+inline constexpr int kFatalPlaceCount = static_cast<int>(FatalPlace::printerFailed) + 1;
+
+// Where a place is: the module (the folder of its code, in capitals) and a segment and offset
+// that no other place shares.
+struct FatalAddress {
+    std::string_view module;
+    std::uint16_t segment;
+    std::uint16_t offset;
+};
+FatalAddress fatalAddressOf(FatalPlace place);
 
 struct FatalStop {
     std::string message;   // "Illegal function call", "File not found", ...
-    std::string location;  // " in module CONSOLE  at address 1A2B:0042"
+    std::string location;  // " in module CONSOLE  at address 0C00:0010"
 };
 
-// The location suffix of the report for a place in the program's source: the module is the
-// folder of the source file in capitals, padded to 8; the address names the file and line.
-std::string fatalLocation(const SourcePlace& where);
+// The location suffix of the report for a place: " in module ", the module padded to 8
+// characters, " at address ", then segment and offset as four hex digits each.
+std::string fatalLocation(FatalPlace place);
 
-[[noreturn]] void fatalStop(const std::string& message,
-                            const SourcePlace& where = SourcePlace::current());
+[[noreturn]] void fatalStop(const std::string& message, FatalPlace place);
 
 }  // namespace vm

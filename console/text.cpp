@@ -7,7 +7,7 @@ namespace vm {
 namespace {
 
 std::size_t count(double n) {
-    if (n < 0) fatalStop("Illegal function call");
+    if (n < 0) fatalStop("Illegal function call", FatalPlace::negativeCount);
     return static_cast<std::size_t>(n);
 }
 
@@ -25,7 +25,7 @@ std::string rightPart(std::string_view text, double n) {
 }
 
 std::string midPart(std::string_view text, double position, double n) {
-    if (position < 1) fatalStop("Illegal function call");
+    if (position < 1) fatalStop("Illegal function call", FatalPlace::positionBeforeText);
     std::size_t length = count(n);
     std::size_t start = static_cast<std::size_t>(position) - 1;
     if (start >= text.size()) return {};

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,8 +22,6 @@ struct Cell {
 
 // The whole screen, indexed [row - 1][column - 1].
 using Grid = std::array<std::array<Cell, kColumns>, kRows>;
-// Bit r - 1 is set for every row r written since the screen was last shown.
-using RowSet = std::bitset<kRows>;
 
 // Hundredths of a second in a day: the clock's readings run from 0 to kHundredthsPerDay - 1.
 inline constexpr std::int32_t kHundredthsPerDay = 8'640'000;
@@ -33,9 +30,8 @@ class Devices {
 public:
     virtual ~Devices() = default;
 
-    // Brings the terminal up to date with the grid; changedRows names the rows that may differ
-    // from what was shown last.
-    virtual void show(const Grid& grid, RowSet changedRows) = 0;
+    // Brings the screen up to date with the grid.
+    virtual void show(const Grid& grid) = 0;
     // The oldest waiting key press as its key-poll text (1 or 2 bytes), or "" when none waits.
     virtual std::string pollKey() = 0;
     virtual void bell() = 0;

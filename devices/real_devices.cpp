@@ -7,9 +7,9 @@
 
 namespace vm {
 
-void RealDevices::show(const Grid& grid, RowSet changedRows) {
+void RealDevices::show(const Grid& grid) {
     checkEndSignal();
-    terminal_.show(grid, changedRows);
+    terminal_.show(grid);
 }
 
 std::string RealDevices::pollKey() { return terminal_.pollKey(); }

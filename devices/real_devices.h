@@ -14,7 +14,7 @@ public:
     // Takes over the terminal; throws std::runtime_error when it cannot.
     RealDevices() = default;
 
-    void show(const Grid& grid, RowSet changedRows) override;
+    void show(const Grid& grid) override;
     std::string pollKey() override;
     void bell() override;
     std::int32_t clockHundredths() override;

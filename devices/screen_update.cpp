@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "devices/terminal_codes.h"
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace vm {
 

@@ -186,12 +186,9 @@ void CursesTerminal::repaintIfResumed() {
     if (drawnOnce_) repaint();
 }
 
-void CursesTerminal::show(const Grid& grid, RowSet changedRows) {
+void CursesTerminal::show(const Grid& grid) {
     if (screen_ == nullptr) return;
     repaintIfResumed();
-    // Every cell is compared, not only those of the named rows: the comparison costs far less
-    // than one cell sent, and a row left unnamed by mistake still reaches the screen.
-    (void)changedRows;
     if (!drawnOnce_) {
         shown_ = grid;
         drawnOnce_ = true;

@@ -25,9 +25,9 @@ public:
     CursesTerminal& operator=(const CursesTerminal&) = delete;
     ~CursesTerminal();  // restores too
 
-    // Draws the rows that differ from the grid last shown, then sends the changes at once; a
+    // Draws the cells that differ from the grid last shown, then sends the changes at once; a
     // show that changes no cell sends nothing.
-    void show(const Grid& grid, RowSet changedRows);
+    void show(const Grid& grid);
     // Waits up to 10 ms for a key and returns it at once; "" when none came. A resize is no key:
     // the screen is redrawn and the wait goes on.
     std::string pollKey();

@@ -9,26 +9,40 @@ namespace vm {
 void runStartUp(Program& program, Devices& devices) {
     Console& console = program.console;
     setUpConsole(console, devices);
+    program.clock.devices = &devices;
     clearScreen(console);
-    runTitleScreen(console, program.modes, program.startTime);
+    runTitleScreen(console, program.clock, program.modes, program.startTime);
     loadVocabulary(console, program.vocabulary);
-    seedRandom(console, timeOfDay(console));
+    seedRandom(program.random, timeOfDay(program.clock));
     clearScreen(console);
+}
+
+ComposerProgress progressOnPoemScreen(Program& program) {
+    ComposerProgress progress;
+    progress.stanzaFinished = [&program](double stanza, double filledStanzas) {
+        showStanzaProgress(program.console, program.clock, stanza, filledStanzas,
+                           program.startTime);
+    };
+    progress.lineFinished = [&program](Poem& poem, int n) {
+        showPoemLine(program.console, poem, n, program.modes.colourMode);
+    };
+    return progress;
 }
 
 MenuOutcome runPoemCycle(Program& program) {
     Console& console = program.console;
-    drawPoemShape(console, program.poem, program.shape, program.startTime);
+    const ComposerProgress progress = progressOnPoemScreen(program);
+    drawPoemShape(program.random, program.clock, program.poem, program.shape, program.startTime);
     showPoemHeader(console, program.shape.filledStanzas);
     assignLinesToStanzas(program.poem, program.shape);
-    handOutRhymes(console, program.vocabulary.words, program.modes, program.poem, program.shape,
-                  program.rhymes, program.startTime);
+    handOutRhymes(program.random, program.vocabulary.words, program.modes, program.poem,
+                  program.shape, program.rhymes, progress);
     startPoemRows(console);
-    buildLines(console, program.vocabulary, program.modes, program.poem);
+    buildLines(program.random, program.vocabulary, program.poem, progress);
     clearRowsAfterPoem(console, program.poem.lineCount);
     program.menuPosition = 0;
     if (isOn(program.modes.autoMode)) archiveStep();
-    showFinalStatus(console, program.shape.filledStanzas, program.startTime);
+    showFinalStatus(console, program.clock, program.shape.filledStanzas, program.startTime);
     return runMenu(console, program.modes, program.menuItems, program.menuPosition, program.poem,
                    program.printer);
 }

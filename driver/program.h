@@ -2,10 +2,12 @@
 #pragma once
 
 #include "composer/composer.h"
+#include "composer/mode_flags.h"
 #include "composer/poem.h"
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/fatal.h"
-#include "driver/mode_flags.h"
+#include "console/random_source.h"
 #include "ui/menu.h"
 #include "ui/printer.h"
 #include "vocabulary/vocabulary.h"
@@ -13,19 +15,24 @@
 namespace vm {
 
 struct Program {
-    Console console;
-    ModeFlags modes;
-    double startTime = 0;  // time of day (seconds) at which the poem, or the countdown, began
-    Vocabulary vocabulary;
-    Poem poem;
-    PoemShape shape;
-    RhymeSet rhymes;
-    MenuItems menuItems;
-    double menuPosition = 0;
-    Printer printer;
+    Console console;        // the screen the program writes on, and its keyboard and bell
+    RandomSource random;    // every draw of the composer; seeded from the clock at start-up
+    Clock clock;            // the time of day, for the countdown, the status line and the seed
+    ModeFlags modes;        // professional, auto and colour mode, all off after the title screen
+    double startTime = 0;   // time of day (seconds) at which the poem, or the countdown, began
+    Vocabulary vocabulary;  // articles, phrases and words, loaded once at start-up
+    Poem poem;              // the poem on screen, line by line
+    PoemShape shape;        // its stanzas and how many lines each has
+    RhymeSet rhymes;        // the rhyme set built last, and whether any can be built
+    MenuItems menuItems;    // the six menu texts, built again after every toggle
+    double menuPosition = 0;  // the menu's position, 0 to 5.98: its whole part is the item shown
+    Printer printer;        // the printer rule's column, carried from print to print
 };
 
 void runStartUp(Program& program, Devices& devices);
+// The composer's progress connected to the poem screen: each stanza's status line, each
+// finished line in its row.
+ComposerProgress progressOnPoemScreen(Program& program);
 // Composes and shows one poem, then runs the menu until key 1 or key 2.
 MenuOutcome runPoemCycle(Program& program);
 // Writes the fatal stop's report, releases the printer and waits for a key.

@@ -26,7 +26,7 @@ constexpr double kFirstShown = 10;  // the first pass shows this before any time
 
 }  // namespace
 
-void runTitleScreen(Console& console, ModeFlags& modes, double& startTime) {
+void runTitleScreen(Console& console, Clock& clock, ModeFlags& modes, double& startTime) {
     setColour(console, 10);
     printLine(console, "");
     printLine(console, spaces(kTitleIndent) + std::string(kTitle));
@@ -42,13 +42,13 @@ void runTitleScreen(Console& console, ModeFlags& modes, double& startTime) {
 
     setColour(console, 12);
     modes = ModeFlags{kOff, kOff, kOff};
-    startTime = timeOfDay(console);
+    startTime = timeOfDay(clock);
     double remaining = kFirstShown;
     while (modes.professionalMode == kOff && remaining > 0) {
         if (!readKey(console).empty()) modes.professionalMode = kOn;
         setCursor(console, kCountdownRow, kCountdownColumn);
         printFormatted(console, kCountdownTemplate, {remaining});
-        remaining = kWindowSeconds - elapsedSeconds(timeOfDay(console), startTime);
+        remaining = kWindowSeconds - elapsedSeconds(timeOfDay(clock), startTime);
     }
 
     setCursor(console, kPromptRow, 1);

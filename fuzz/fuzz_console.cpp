@@ -16,7 +16,7 @@
 namespace {
 
 struct QuietDevices : vm::Devices {
-    void show(const vm::Grid&, vm::RowSet) override {}
+    void show(const vm::Grid&) override {}
     std::string pollKey() override { return {}; }
     void bell() override {}
     std::int32_t clockHundredths() override { return 0; }

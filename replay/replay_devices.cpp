@@ -1,13 +1,13 @@
 #include "replay/replay_devices.h"
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace vm {
 
 ReplayDevices::ReplayDevices(ReplayScript script) : script_(std::move(script)) {}
 
-void ReplayDevices::show(const Grid&, RowSet) {}
+void ReplayDevices::show(const Grid&) {}
 
 std::string ReplayDevices::pollKey() {
     if (polls_ >= script_.maxPolls) throw PowerOff{};

@@ -28,7 +28,7 @@ class ReplayDevices : public Devices {
 public:
     explicit ReplayDevices(ReplayScript script);
 
-    void show(const Grid& grid, RowSet changedRows) override;
+    void show(const Grid& grid) override;
     std::string pollKey() override;
     void bell() override;
     std::int32_t clockHundredths() override;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "console/console.h"
 #include "console/fatal.h"
@@ -11,10 +13,10 @@
 namespace vm {
 namespace {
 
-using testing::fatalMessageOf;
+using test::fatalMessageOf;
 
-using testing::ConsoleFixture;
-using testing::padded;
+using test::ConsoleFixture;
+using test::padded;
 
 TEST(WritingRule, FullRowLeavesCursorOnNextRowWithoutEmptyRow) {
     ConsoleFixture f;
@@ -230,42 +232,39 @@ TEST(TextFunctions, PartsAndErrors) {
 TEST(RandomSource, StartsFrom327680AndFollowsTheGenerator) {
     ConsoleFixture f;
     const std::uint32_t expected = (327680ull * 16598013 + 12820163) % 16777216;
-    EXPECT_EQ(randomUnit(f.console), static_cast<float>(expected) / 16777216.0f);
-    EXPECT_EQ(f.console.randomState, expected);
+    EXPECT_EQ(randomUnit(f.random), static_cast<float>(expected) / 16777216.0f);
+    EXPECT_EQ(f.random.state, expected);
 }
 
 TEST(RandomSource, SeedKeepsTheLowEightBitsAndUsesTheUpper32BitsOfTheDouble) {
-    ConsoleFixture a, b;
-    a.console.randomState = 0xABCDEF;
-    b.console.randomState = 0xABCDEF;
+    RandomSource a{0xABCDEF}, b{0xABCDEF};
     double first = 43200.5, second;
     std::uint64_t bits;
     std::memcpy(&bits, &first, 8);
     bits ^= 0xFFFFFFFFull;  // change only the low 32 bits
     std::memcpy(&second, &bits, 8);
-    seedRandom(a.console, first);
-    seedRandom(b.console, second);
-    EXPECT_EQ(a.console.randomState, b.console.randomState);
-    EXPECT_EQ(a.console.randomState & 0xFF, 0xEFu);
+    seedRandom(a, first);
+    seedRandom(b, second);
+    EXPECT_EQ(a.state, b.state);
+    EXPECT_EQ(a.state & 0xFF, 0xEFu);
     std::memcpy(&bits, &first, 8);
     const std::uint32_t h = static_cast<std::uint32_t>(bits >> 48), m = (bits >> 32) & 0xFFFF;
-    EXPECT_EQ(a.console.randomState, ((h ^ m) << 8) | 0xEF);
+    EXPECT_EQ(a.state, ((h ^ m) << 8) | 0xEF);
 }
 
 TEST(TimeOfDay, HundredthsBecomeSecondsInSinglePrecision) {
-    ReplayDevices devices(testing::frozenClock(6050));  // 00:01:00.50
-    Console console;
-    setUpConsole(console, devices);
-    EXPECT_EQ(timeOfDay(console), 60.5f);
+    ReplayDevices devices(test::frozenClock(6050));  // 00:01:00.50
+    Clock clock{&devices};
+    EXPECT_EQ(timeOfDay(clock), 60.5f);
 
-    ReplayDevices late(testing::frozenClock(kHundredthsPerDay - 1));
-    setUpConsole(console, late);
-    EXPECT_EQ(timeOfDay(console), static_cast<float>(86399.99));
+    ReplayDevices late(test::frozenClock(kHundredthsPerDay - 1));
+    clock.devices = &late;
+    EXPECT_EQ(timeOfDay(clock), static_cast<float>(86399.99));
     EXPECT_EQ(elapsedSeconds(0.5, 86399.5), 1.0);  // across midnight
 }
 
 TEST(ReadKey, EmptyWhenNothingWaitsThenOldestFirst) {
-    ReplayScript script = testing::frozenClock();
+    ReplayScript script = test::frozenClock();
     script.keys = {{2, "a"}, {2, "b"}, {2, std::string("\0;", 2)}};
     ReplayDevices devices(script);
     Console console;
@@ -277,11 +276,23 @@ TEST(ReadKey, EmptyWhenNothingWaitsThenOldestFirst) {
     EXPECT_EQ(readKey(console), "");
 }
 
-TEST(FatalLocation, NamesTheModuleFolderAndAnAddress) {
-    const std::string location = fatalLocation(SourcePlace::current());
-    ASSERT_EQ(location.size(), std::string(" in module TESTS    at address 0000:0000").size());
-    EXPECT_EQ(location.substr(0, 31), " in module TESTS    at address ");
-    EXPECT_EQ(location[35], ':');
+// Every place that can stop the program has an address of its own, in the module of its folder.
+TEST(FatalLocation, EveryPlaceHasAnAddressOfItsOwn) {
+    const std::set<std::string> folders = {"CONSOLE", "VOCABULARY", "COMPOSER", "UI"};
+    std::set<std::pair<int, int>> addresses;
+    for (int p = 0; p < kFatalPlaceCount; ++p) {
+        const FatalAddress address = fatalAddressOf(static_cast<FatalPlace>(p));
+        EXPECT_EQ(folders.count(std::string(address.module)), 1u) << "place " << p;
+        EXPECT_TRUE(addresses.emplace(address.segment, address.offset).second)
+            << "place " << p << " shares its address";
+    }
+}
+
+TEST(FatalLocation, TheModuleIsCutOrPaddedToEightCharacters) {
+    EXPECT_EQ(fatalLocation(FatalPlace::printerFailed), " in module UI       at address 0F00:0010");
+    EXPECT_EQ(fatalLocation(FatalPlace::tableFull), " in module VOCABULA at address 0D00:0070");
+    EXPECT_EQ(fatalLocation(FatalPlace::colourOutOfRange),
+              " in module CONSOLE  at address 0C00:0010");
 }
 
 }  // namespace

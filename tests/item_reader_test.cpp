@@ -16,9 +16,9 @@
 namespace vm {
 namespace {
 
-using testing::fatalMessageOf;
+using test::fatalMessageOf;
 
-using testing::TempDir;
+using test::TempDir;
 
 // A std::string from a literal that may hold NUL bytes.
 template <std::size_t N>
@@ -163,7 +163,7 @@ TEST(OpenForReading, FailsWithTheMessageOfItsCause) {
 TEST(OpenForReading, RelativePathsStartAtTheCurrentDirectory) {
     TempDir dir;
     dir.write("DATI/Frasi", "UNO\r\n");
-    testing::InDirectory inside(dir.path());
+    test::InDirectory inside(dir.path());
     TextFile file = openForReading("DATI/Frasi");
     EXPECT_EQ(readItem(file), "UNO");
     closeFile(file);
@@ -181,9 +181,9 @@ TEST(OpenForReading, AnUnreadableFileIsAnAccessError) {
 TEST(CloseFile, ReleasesTheFile) {
     TempDir dir;
     TextFile file = openForReading(dir.write("f", "A\r\n").string());
-    EXPECT_EQ(testing::openFilesUnder(dir.path()), 1);
+    EXPECT_EQ(test::openFilesUnder(dir.path()), 1);
     closeFile(file);
-    EXPECT_EQ(testing::openFilesUnder(dir.path()), 0);
+    EXPECT_EQ(test::openFilesUnder(dir.path()), 0);
 }
 
 }  // namespace

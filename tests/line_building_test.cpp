@@ -9,16 +9,17 @@
 #include "console/fatal.h"
 #include "random_reference.h"
 #include "test_devices.h"
+#include "ui/poem_screen.h"
 
 namespace vm {
 namespace {
 
-using testing::fatalMessageOf;
+using test::fatalMessageOf;
 
-using testing::ConsoleFixture;
-using testing::Draw;
-using testing::ReferenceRandom;
-using testing::stateGiving;
+using test::ConsoleFixture;
+using test::Draw;
+using test::ReferenceRandom;
+using test::stateGiving;
 
 TEST(ArticleClass, FromGenderAndFirstLetters) {
     struct Case {
@@ -146,13 +147,13 @@ TEST(BuildLine, DrawsWordArticlePhraseAndEndMarkInOrder) {
         f.poem.lineText[static_cast<std::size_t>(c.line)] = c.word;
         f.poem.articleClass[static_cast<std::size_t>(c.line)] = 9;  // from an earlier poem
         for (const auto& [k, p] : c.phrases) f.poem.phraseOfLine[static_cast<std::size_t>(k)] = p;
-        f.console.randomState = *start;
-        buildLine(f.console, f.vocabulary, f.poem, c.line);
+        f.random.state = *start;
+        buildLine(f.random, f.vocabulary, f.poem, c.line);
 
         EXPECT_EQ(f.poem.lineText[static_cast<std::size_t>(c.line)], c.text) << c.name;
         EXPECT_EQ(f.poem.phraseOfLine[static_cast<std::size_t>(c.line)], c.phraseOfLine) << c.name;
         EXPECT_EQ(f.poem.articleClass[static_cast<std::size_t>(c.line)], c.articleClass) << c.name;
-        EXPECT_EQ(f.console.randomState,
+        EXPECT_EQ(f.random.state,
                   ReferenceRandom(*start).stateAfter(static_cast<int>(c.draws.size())))
             << c.name;
     }
@@ -180,12 +181,12 @@ TEST(BuildLine, TooFewPhrasesStopsBeforeThePhraseDraw) {
         f.poem.lineCount = c.line;
         for (int k = 1; k < c.line; ++k) f.poem.phraseOfLine[static_cast<std::size_t>(k)] = k;
         f.poem.lineText[static_cast<std::size_t>(c.line)] = c.word;
-        f.console.randomState = 777;
-        EXPECT_EQ(fatalMessageOf([&] { buildLine(f.console, f.vocabulary, f.poem, c.line); }),
+        f.random.state = 777;
+        EXPECT_EQ(fatalMessageOf([&] { buildLine(f.random, f.vocabulary, f.poem, c.line); }),
                   c.message)
             << c.name;
         if (c.drawsBefore > 0) {
-            EXPECT_EQ(f.console.randomState, ReferenceRandom(777).stateAfter(c.drawsBefore))
+            EXPECT_EQ(f.random.state, ReferenceRandom(777).stateAfter(c.drawsBefore))
                 << c.name;
         }
     }
@@ -199,11 +200,11 @@ TEST(BuildLine, WithoutPhrasesTheLineStartsWithTheEmptyPhraseOne) {
     f.vocabulary.phrases.text[1] = "";
     f.poem.lineCount = 1;
     f.poem.lineText[1] = "CASA";
-    f.console.randomState = *start;
-    buildLine(f.console, f.vocabulary, f.poem, 1);
+    f.random.state = *start;
+    buildLine(f.random, f.vocabulary, f.poem, 1);
     EXPECT_EQ(f.poem.lineText[1], " LA CASA.");
     EXPECT_EQ(f.poem.phraseOfLine[1], 1);
-    EXPECT_EQ(f.console.randomState, ReferenceRandom(*start).stateAfter(2));
+    EXPECT_EQ(f.random.state, ReferenceRandom(*start).stateAfter(2));
 }
 
 TEST(BuildLines, BuildsAndShowsEachLineInTurn) {
@@ -216,18 +217,25 @@ TEST(BuildLines, BuildsAndShowsEachLineInTurn) {
     modes.colourMode = kOn;
     f.poem.lineCount = 2;
     f.poem.lineText[1] = "CASA";
-    f.console.randomState = *start;
+    f.random.state = *start;
     setCursor(f.console, 3, 1);
-    buildLines(f.console, f.vocabulary, modes, f.poem);
+    std::vector<int> reported;
+    ComposerProgress progress;
+    progress.lineFinished = [&](Poem& poem, int n) {
+        reported.push_back(n);
+        showPoemLine(f.console, poem, n, modes.colourMode);
+    };
+    buildLines(f.random, f.vocabulary, f.poem, progress);
 
     EXPECT_EQ(f.poem.lineText[1], "          SOTTO IL CIELO LA CASA,");
     EXPECT_EQ(f.poem.lineText[2], "          CANTA UN' ORA.");
-    EXPECT_EQ(f.row(3), testing::padded("          SOTTO IL CIELO LA CASA,"));
-    EXPECT_EQ(f.row(4), testing::padded("          CANTA UN' ORA."));
+    EXPECT_EQ(f.row(3), test::padded("          SOTTO IL CIELO LA CASA,"));
+    EXPECT_EQ(f.row(4), test::padded("          CANTA UN' ORA."));
     EXPECT_EQ(f.console.grid[2][10].colour, 12);
     EXPECT_EQ(f.console.grid[3][10].colour, 11);
     EXPECT_EQ(f.console.row, 5);
-    EXPECT_EQ(f.console.randomState, ReferenceRandom(*start).stateAfter(7));
+    EXPECT_EQ(reported, (std::vector<int>{1, 2}));
+    EXPECT_EQ(f.random.state, ReferenceRandom(*start).stateAfter(7));
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 namespace vm {
 namespace {
 
-using testing::itemRuns;
-using testing::keyScript;
-using testing::MenuRun;
-using testing::padded;
-using testing::shownItem;
+using test::itemRuns;
+using test::keyScript;
+using test::MenuRun;
+using test::padded;
+using test::shownItem;
 
 using Runs = std::vector<std::pair<int, int>>;
 
@@ -292,7 +292,7 @@ TEST(MenuKeys, LowerCaseCommandsActLikeTheirCapitals) {
     };
     auto runWith = [](const std::string& key) {
         MenuRun run(keyScript({{30, key}}, 200));
-        run.poem = testing::poemOf({"          UNA RIGA.", "          UN'ALTRA."});
+        run.poem = test::poemOf({"          UNA RIGA.", "          UN'ALTRA."});
         run.run();
         return Record{run.devices.rowOne, run.devices.bells(), run.modes, run.devices.printed,
                       run.console.grid};

@@ -5,15 +5,15 @@
 #include <functional>
 
 #include "console/console.h"
-#include "driver/mode_flags.h"
+#include "composer/mode_flags.h"
 #include "test_devices.h"
 #include "ui/poem_screen.h"
 
 namespace vm {
 namespace {
 
-using testing::ConsoleFixture;
-using testing::padded;
+using test::ConsoleFixture;
+using test::padded;
 
 constexpr const char* kBanner = "* VERSIMACCHINATORE * POESIE SU MISURA 2026 *";
 
@@ -57,31 +57,32 @@ TEST(StatusLine, ProgressAndFinalFormsShowTheElapsedSeconds) {
         const char* name;
         std::int32_t clock;  // hundredths since midnight, frozen
         double startTime;
-        std::function<void(Console&, double)> show;
+        std::function<void(Console&, Clock&, double)> show;
         const char* written;
     };
     const Case cases[] = {
         {"start form of a five-stanza poem", 12 * 360000, 0,
-         [](Console& c, double) { showPoemHeader(c, 5); }, " 0 / 6   Tempo:    0.0 sec "},
+         [](Console& c, Clock&, double) { showPoemHeader(c, 5); }, " 0 / 6   Tempo:    0.0 sec "},
         {"progress of stanza 2 of 3", 12 * 360000, 43200 - 12.34,
-         [](Console& c, double t) { showStanzaProgress(c, 2, 3, t); },
+         [](Console& c, Clock& k, double t) { showStanzaProgress(c, k, 2, 3, t); },
          " 2 / 4   Tempo:   12.3 sec "},
         {"final form of 3 stanzas", 12 * 360000, 43200 - 12.34,
-         [](Console& c, double t) { showFinalStatus(c, 3, t); }, " 4 / 4   Tempo:   12.3 sec "},
+         [](Console& c, Clock& k, double t) { showFinalStatus(c, k, 3, t); }, " 4 / 4   Tempo:   12.3 sec "},
         {"final form of 1 stanza", 12 * 360000, 43200 - 12.34,
-         [](Console& c, double t) { showFinalStatus(c, 1, t); }, " 2 / 2   Tempo:   12.3 sec "},
+         [](Console& c, Clock& k, double t) { showFinalStatus(c, k, 1, t); }, " 2 / 2   Tempo:   12.3 sec "},
         {"across midnight", 100, 86399,
-         [](Console& c, double t) { showStanzaProgress(c, 1, 1, t); },
+         [](Console& c, Clock& k, double t) { showStanzaProgress(c, k, 1, 1, t); },
          " 1 / 2   Tempo:    2.0 sec "},
     };
     for (const Case& c : cases) {
-        ReplayDevices devices(testing::frozenClock(c.clock));
+        ReplayDevices devices(test::frozenClock(c.clock));
         ConsoleFixture f;
         setUpConsole(f.console, devices);
+        Clock clock{&devices};
         fillRow(f.console, 1, 'x');
         setColour(f.console, 12);  // the last poem line's colour; the final form sets 7 itself
         setCursor(f.console, 1, 1);
-        c.show(f.console, c.startTime);
+        c.show(f.console, clock, c.startTime);
         EXPECT_EQ(f.row(1).substr(0, 28), std::string(c.written) + "x") << c.name;
         EXPECT_EQ(f.row(2).substr(0, 15), sp(15)) << c.name;
     }
@@ -91,13 +92,13 @@ TEST(StatusLine, FinalFormIsInColour7AndProgressLeavesTheCursorOnRow2) {
     ConsoleFixture f;
     setColour(f.console, 12);
     setCursor(f.console, 1, 1);
-    showFinalStatus(f.console, 2, 43200);
+    showFinalStatus(f.console, f.clock, 2, 43200);
     EXPECT_EQ(f.row(1), padded(" 3 / 3   Tempo:    0.0 sec "));
     EXPECT_EQ(colourAt(f, 1, 2), 7);
     EXPECT_EQ(f.console.foreground, 7);
 
     setCursor(f.console, 7, 9);
-    showStanzaProgress(f.console, 1, 2, 43200);
+    showStanzaProgress(f.console, f.clock, 1, 2, 43200);
     EXPECT_EQ(f.row(1), padded(" 1 / 3   Tempo:    0.0 sec "));
     EXPECT_EQ(f.console.row, 2);
     EXPECT_EQ(f.console.column, 1);

@@ -11,9 +11,9 @@
 namespace vm {
 namespace {
 
-using testing::Draw;
-using testing::ReferenceRandom;
-using testing::stateGiving;
+using test::Draw;
+using test::ReferenceRandom;
+using test::stateGiving;
 
 constexpr std::int32_t kNoon = 12 * 360000;
 
@@ -27,11 +27,11 @@ ReplayScript secondsClock() {
 
 struct ShapeFixture {
     ReplayDevices devices{secondsClock()};
-    Console console;
+    RandomSource random;
+    Clock clock{&devices};
     Poem poem;
     PoemShape shape;
     double startTime = -1;
-    ShapeFixture() { setUpConsole(console, devices); }
 };
 
 // INT(r * 5 + 1) stanzas, then INT(r * 6) lines for each.
@@ -98,12 +98,12 @@ TEST(DrawPoemShape, AcceptedFirstAttemptTakesOneDrawPerStanzaAfterTheStanzaCount
         const auto start = stateGiving(attempt(c.lines));
         ASSERT_TRUE(start) << c.name;
         ShapeFixture f;
-        f.console.randomState = *start;
+        f.random.state = *start;
         f.shape.linesPerStanza.fill(4);  // left over from an earlier poem
-        drawPoemShape(f.console, f.poem, f.shape, f.startTime);
+        drawPoemShape(f.random, f.clock, f.poem, f.shape, f.startTime);
 
         const int draws = 1 + static_cast<int>(c.lines.size());
-        EXPECT_EQ(f.console.randomState, ReferenceRandom(*start).stateAfter(draws)) << c.name;
+        EXPECT_EQ(f.random.state, ReferenceRandom(*start).stateAfter(draws)) << c.name;
         EXPECT_EQ(f.shape.stanzaCount, static_cast<double>(c.lines.size())) << c.name;
         for (int s = 1; s <= kStanzaSlots; ++s) {
             const std::size_t slot = static_cast<std::size_t>(s - 1);
@@ -132,11 +132,11 @@ TEST(DrawPoemShape, EmptyAndOverlongShapesAreDrawnAgainWithANewStartTime) {
         const auto start = stateGiving(joined(attempt(c.rejected), attempt(c.accepted)));
         ASSERT_TRUE(start) << c.name;
         ShapeFixture f;
-        f.console.randomState = *start;
-        drawPoemShape(f.console, f.poem, f.shape, f.startTime);
+        f.random.state = *start;
+        drawPoemShape(f.random, f.clock, f.poem, f.shape, f.startTime);
 
         const int draws = 2 + static_cast<int>(c.rejected.size() + c.accepted.size());
-        EXPECT_EQ(f.console.randomState, ReferenceRandom(*start).stateAfter(draws)) << c.name;
+        EXPECT_EQ(f.random.state, ReferenceRandom(*start).stateAfter(draws)) << c.name;
         EXPECT_EQ(f.shape.stanzaCount, static_cast<double>(c.accepted.size())) << c.name;
         double lines = 0, filled = 0;
         for (int s = 1; s <= kStanzaSlots; ++s) {
@@ -166,8 +166,8 @@ TEST(DrawPoemShape, ClearsEveryLineSlotButKeepsTheArticleClasses) {
     }
     f.poem.lineCount = 21;
     f.shape.filledStanzas = 5;
-    f.console.randomState = *start;
-    drawPoemShape(f.console, f.poem, f.shape, f.startTime);
+    f.random.state = *start;
+    drawPoemShape(f.random, f.clock, f.poem, f.shape, f.startTime);
 
     EXPECT_EQ(f.poem.lineCount, 2);
     EXPECT_EQ(f.shape.filledStanzas, 1);

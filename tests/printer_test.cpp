@@ -23,13 +23,13 @@
 namespace vm {
 namespace {
 
-using testing::fatalMessageOf;
+using test::fatalMessageOf;
 
-using testing::itemRuns;
-using testing::keyScript;
-using testing::MenuRun;
-using testing::poemOf;
-using testing::RecordingDevices;
+using test::itemRuns;
+using test::keyScript;
+using test::MenuRun;
+using test::poemOf;
+using test::RecordingDevices;
 
 using Runs = std::vector<std::pair<int, int>>;
 
@@ -79,7 +79,6 @@ TEST(PrinterRule, PoemLinesOfEveryLength) {
         EXPECT_EQ(printPoem(f.console, poem, f.printer), "") << c.name;
         EXPECT_EQ(f.devices.printed, c.printed) << c.name;
         EXPECT_EQ(f.printer.column, 0) << c.name;
-        EXPECT_TRUE(f.printer.open) << c.name;
     }
 }
 
@@ -127,12 +126,14 @@ TEST(PrinterRule, FitTestAutomaticBreakAndControlBytes) {
     }
 }
 
-TEST(PrinterRule, OpenedByTheFirstByte) {
+// The devices open the printer on the first bytes they are given, so nothing may reach them
+// before there is a byte to print.
+TEST(PrinterRule, AnEmptyTextReachesNoDevice) {
     PrinterFixture f;
     printerText(f.printer, f.devices, "");
-    EXPECT_FALSE(f.printer.open);
+    EXPECT_EQ(f.devices.sends, 0);
     printerLine(f.printer, f.devices, "");
-    EXPECT_TRUE(f.printer.open);
+    EXPECT_EQ(f.devices.sends, 1);
     EXPECT_EQ(f.devices.printed, "\r\n");
 }
 
@@ -351,7 +352,7 @@ protected:
         return report;
     }
 
-    testing::TempDir dir_;
+    test::TempDir dir_;
 };
 
 struct Report {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace vm::testing {
+namespace vm::test {
 
 class ReferenceRandom {
 public:
@@ -64,4 +64,4 @@ std::optional<std::uint32_t> stateWhere(Accept accept) {
     return std::nullopt;
 }
 
-}  // namespace vm::testing
+}  // namespace vm::test

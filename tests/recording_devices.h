@@ -10,13 +10,13 @@
 
 #include "composer/poem.h"
 #include "console/console.h"
-#include "driver/mode_flags.h"
+#include "composer/mode_flags.h"
 #include "replay/replay_devices.h"
 #include "test_devices.h"
 #include "ui/menu.h"
 #include "ui/printer.h"
 
-namespace vm::testing {
+namespace vm::test {
 
 class RecordingDevices : public ReplayDevices {
 public:
@@ -29,6 +29,7 @@ public:
     bool capturePrinter = true;             // false: the replay's own printer (absent here)
     std::string printerFailure;             // when set, every send fails with it
     std::string printed;                    // every byte the printer took, in order
+    long sends = 0;                         // calls of printerSend
 
     std::string pollKey() override {
         snapshot();
@@ -38,6 +39,7 @@ public:
     }
 
     std::string printerSend(std::string_view bytes) override {
+        ++sends;
         if (!capturePrinter) return ReplayDevices::printerSend(bytes);
         if (!printerFailure.empty()) return printerFailure;
         printed += bytes;
@@ -123,4 +125,4 @@ inline Poem poemOf(const std::vector<std::string>& lines) {
     return poem;
 }
 
-}  // namespace vm::testing
+}  // namespace vm::test

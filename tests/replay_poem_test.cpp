@@ -18,8 +18,8 @@
 namespace vm {
 namespace {
 
-using testing::InDirectory;
-using testing::TempDir;
+using test::InDirectory;
+using test::TempDir;
 
 constexpr const char* kMenuFirstItem = "1 - Nuova Poesia  2 - Termina   L - Legge   ";
 

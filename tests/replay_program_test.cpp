@@ -20,8 +20,8 @@
 namespace vm {
 namespace {
 
-using testing::numberedLines;
-using testing::TempDir;
+using test::numberedLines;
+using test::TempDir;
 
 struct RunResult {
     int status = -1;  // the runner's own exit status

@@ -5,20 +5,22 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "composer/composer.h"
 #include "console/fatal.h"
 #include "random_reference.h"
 #include "test_devices.h"
+#include "ui/poem_screen.h"
 
 namespace vm {
 namespace {
 
-using testing::fatalMessageOf;
+using test::fatalMessageOf;
 
-using testing::ConsoleFixture;
-using testing::ReferenceRandom;
+using test::ConsoleFixture;
+using test::ReferenceRandom;
 
 WordList wordListOf(const std::vector<std::string>& words) {
     WordList list;
@@ -127,7 +129,7 @@ TEST(BuildRhymeSet, DrawsSeedSuffixStridesAndShuffleInOrder) {
     };
     for (const Case& c : cases) {
         const double least = 2 - c.professionalMode;
-        const auto start = testing::stateWhere([&](ReferenceRandom random) {
+        const auto start = test::stateWhere([&](ReferenceRandom random) {
             return expectedSet(random, c.words, least, c.attempts).has_value();
         });
         ASSERT_TRUE(start) << c.name;
@@ -140,11 +142,11 @@ TEST(BuildRhymeSet, DrawsSeedSuffixStridesAndShuffleInOrder) {
         modes.professionalMode = c.professionalMode;
         RhymeSet set;
         set.setWords.fill("LEFT OVER");
-        f.console.randomState = *start;
-        buildRhymeSet(f.console, words, modes, set);
+        f.random.state = *start;
+        buildRhymeSet(f.random, words, modes, set);
 
         const Attempt& last = c.attempts.back();
-        EXPECT_EQ(f.console.randomState, expected.finalState) << c.name;
+        EXPECT_EQ(f.random.state, expected.finalState) << c.name;
         EXPECT_EQ(set.seedWord, c.words[static_cast<std::size_t>(last.seedIndex) - 1]) << c.name;
         EXPECT_EQ(set.suffixLength, last.suffixLength) << c.name;
         EXPECT_EQ(set.rhymeSuffix, c.rhymeSuffix) << c.name;
@@ -188,12 +190,12 @@ TEST(BuildRhymeSet, TooFewRhymesStopsBeforeAnyDraw) {
         ModeFlags modes;
         modes.professionalMode = c.professionalMode;
         RhymeSet set;
-        f.console.randomState = 12345;
+        f.random.state = 12345;
         const std::string message =
-            fatalMessageOf([&] { buildRhymeSet(f.console, words, modes, set); });
+            fatalMessageOf([&] { buildRhymeSet(f.random, words, modes, set); });
         EXPECT_EQ(message, c.possible ? "(no fatal stop)" : "Too few rhymes") << c.name;
         if (!c.possible) {
-            EXPECT_EQ(f.console.randomState, 12345u) << c.name;
+            EXPECT_EQ(f.random.state, 12345u) << c.name;
         }
     }
 }
@@ -202,8 +204,7 @@ TEST(BuildRhymeSet, TooFewRhymesStopsBeforeAnyDraw) {
 class RowOneRecorder : public ReplayDevices {
 public:
     using ReplayDevices::ReplayDevices;
-    void show(const Grid& grid, RowSet changedRows) override {
-        if (!changedRows.test(0)) return;
+    void show(const Grid& grid) override {
         std::string text;
         for (const Cell& cell : grid[0]) text += static_cast<char>(cell.character);
         if (shown.empty() || shown.back() != text) shown.push_back(text);
@@ -214,13 +215,22 @@ public:
 struct HandOutFixture {
     RowOneRecorder devices;
     Console console;
+    RandomSource random{4242};
+    Clock clock{&devices};
     Poem poem;
     PoemShape shape;
     RhymeSet set;
     ModeFlags modes;
+    double startTime = 43200;
+    std::vector<std::pair<double, double>> reports;  // (stanza, filledStanzas) of each report
+    ComposerProgress progress;
+    // Every report is kept, and shown on the status line as the poem cycle shows it.
     explicit HandOutFixture(const ReplayScript& script) : devices(script) {
         setUpConsole(console, devices);
-        console.randomState = 4242;
+        progress.stanzaFinished = [this](double stanza, double filledStanzas) {
+            reports.emplace_back(stanza, filledStanzas);
+            showStanzaProgress(console, clock, stanza, filledStanzas, startTime);
+        };
     }
     // linesPerStanza as drawn, dealt out as assignLinesToStanzas deals them.
     void shapeOf(const std::vector<double>& linesPerStanza,
@@ -238,11 +248,11 @@ const std::vector<std::string> kRhymingWords = {"MARE", "CARE", "SOLE", "DIRE", 
                                                 "CUORE", "VOLE", "AMORE", "POLE", "RE", "FIORE"};
 
 // The sets buildRhymeSet gives, one after the other, from the fixture's random state.
-std::vector<RhymeSet> setsFrom(Console console, const WordList& words, const ModeFlags& modes,
+std::vector<RhymeSet> setsFrom(RandomSource random, const WordList& words, const ModeFlags& modes,
                                int count, std::uint32_t& stateAfter) {
     std::vector<RhymeSet> sets(static_cast<std::size_t>(count));
-    for (RhymeSet& set : sets) buildRhymeSet(console, words, modes, set);
-    stateAfter = console.randomState;
+    for (RhymeSet& set : sets) buildRhymeSet(random, words, modes, set);
+    stateAfter = random.state;
     return sets;
 }
 
@@ -256,23 +266,24 @@ TEST(BuildRhymeSet, ASetTooUnlikelyToComeStopsInsteadOfFreezing) {
     ConsoleFixture f;
     ModeFlags modes;
     RhymeSet set;
-    f.console.randomState = 12345;
-    EXPECT_EQ(fatalMessageOf([&] { buildRhymeSet(f.console, words, modes, set); }),
+    f.random.state = 12345;
+    EXPECT_EQ(fatalMessageOf([&] { buildRhymeSet(f.random, words, modes, set); }),
               "Too few rhymes");
 }
 
 TEST(HandOutRhymes, CoversStanzaNumbersOneToFilledStanzasOnly) {
-    HandOutFixture f(testing::frozenClock());
+    HandOutFixture f(test::frozenClock());
     f.shapeOf({2, 0, 3}, {1, 3, 1, 3, 3});
     ASSERT_EQ(f.shape.filledStanzas, 2);
     const WordList words = wordListOf(kRhymingWords);
     std::uint32_t stateAfter = 0;
-    const std::vector<RhymeSet> sets = setsFrom(f.console, words, f.modes, 2, stateAfter);
+    const std::vector<RhymeSet> sets = setsFrom(f.random, words, f.modes, 2, stateAfter);
 
-    handOutRhymes(f.console, words, f.modes, f.poem, f.shape, f.set, 43200);
+    handOutRhymes(f.random, words, f.modes, f.poem, f.shape, f.set, f.progress);
 
     // Stanza number 2 has no lines: its set is built and thrown away; stanza 3 is never reached.
-    EXPECT_EQ(f.console.randomState, stateAfter);
+    EXPECT_EQ(f.random.state, stateAfter);
+    EXPECT_EQ(f.reports, (std::vector<std::pair<double, double>>{{1, 2}, {2, 2}}));
     EXPECT_EQ(f.poem.lineText[1], sets[0].setWords[0]);
     EXPECT_EQ(f.poem.lineText[3], sets[0].setWords[1]);
     for (int j : {2, 4, 5}) EXPECT_EQ(f.poem.lineText[j], "") << "line " << j;
@@ -286,20 +297,21 @@ TEST(HandOutRhymes, GivesEachStanzaItsSetInLineOrderAndShowsTheProgress) {
     f.shapeOf({2, 3}, {1, 2, 1, 2, 2});
     const WordList words = wordListOf(kRhymingWords);
     std::uint32_t stateAfter = 0;
-    const std::vector<RhymeSet> sets = setsFrom(f.console, words, f.modes, 2, stateAfter);
+    const std::vector<RhymeSet> sets = setsFrom(f.random, words, f.modes, 2, stateAfter);
 
-    handOutRhymes(f.console, words, f.modes, f.poem, f.shape, f.set, 43200 - 2.5);
+    f.startTime = 43200 - 2.5;
+    handOutRhymes(f.random, words, f.modes, f.poem, f.shape, f.set, f.progress);
 
-    EXPECT_EQ(f.console.randomState, stateAfter);
+    EXPECT_EQ(f.random.state, stateAfter);
     EXPECT_EQ(f.poem.lineText[1], sets[0].setWords[0]);
     EXPECT_EQ(f.poem.lineText[3], sets[0].setWords[1]);
     EXPECT_EQ(f.poem.lineText[2], sets[1].setWords[0]);
     EXPECT_EQ(f.poem.lineText[4], sets[1].setWords[1]);
     EXPECT_EQ(f.poem.lineText[5], sets[1].setWords[2]);
     const std::vector<std::string> expected = {
-        testing::padded(""),
-        testing::padded(" 1 / 3   Tempo:    2.5 sec "),
-        testing::padded(" 2 / 3   Tempo:   12.5 sec "),
+        test::padded(""),
+        test::padded(" 1 / 3   Tempo:    2.5 sec "),
+        test::padded(" 2 / 3   Tempo:   12.5 sec "),
     };
     EXPECT_EQ(f.devices.shown, expected);
     EXPECT_EQ(f.console.row, 2);
@@ -309,10 +321,10 @@ TEST(HandOutRhymes, GivesEachStanzaItsSetInLineOrderAndShowsTheProgress) {
 TEST(HandOutRhymes, FiveLinesTakeEveryWordOfAFourRhymeSet) {
     // Every complete set holds all five words: each rhymes with the other four on "RE" only.
     const std::vector<std::string> five = {"MARE", "CARE", "DIRE", "PURE", "CUORE"};
-    HandOutFixture f(testing::frozenClock());
+    HandOutFixture f(test::frozenClock());
     f.shapeOf({5}, {1, 1, 1, 1, 1});
     const WordList words = wordListOf(five);
-    handOutRhymes(f.console, words, f.modes, f.poem, f.shape, f.set, 43200);
+    handOutRhymes(f.random, words, f.modes, f.poem, f.shape, f.set, f.progress);
     EXPECT_EQ(f.set.rhymeCount, 4);
     std::vector<std::string> given(f.poem.lineText.begin() + 1, f.poem.lineText.begin() + 6);
     for (std::size_t j = 0; j < given.size(); ++j) EXPECT_EQ(given[j], f.set.setWords[j]);

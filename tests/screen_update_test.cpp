@@ -78,8 +78,8 @@ ScreenCodes wrapsAtOnce(bool canTurnMarginsOff) {
     return codes;
 }
 
-using testing::Written;
-using testing::gridWith;
+using test::Written;
+using test::gridWith;
 
 Picture full(const Grid& grid, int colours = 16) { return pictureOf(grid, kRows, kColumns, colours, true); }
 

@@ -45,7 +45,7 @@ long peakResidentKb() {
 
 // A vocabulary written for the run: every word rhymes with many others on two and on three
 // letters, so rhyme sets come quickly in both modes.
-void writeVocabulary(const vm::testing::TempDir& dir) {
+void writeVocabulary(const vm::test::TempDir& dir) {
     const char* stems[] = {"CAM", "SOR", "FIL", "MAR", "TOR", "VEN", "DAR", "PAL", "LUC", "BER"};
     const char* endings[] = {"ORE", "ONE", "ELLA", "INO", "ATA", "ENTO", "OSA", "ITI", "ANO", "ERA"};
     std::string first;
@@ -59,7 +59,7 @@ void writeVocabulary(const vm::testing::TempDir& dir) {
     }
     std::string second;
     for (const char* ending : endings) second += std::string("SEC") + ending + "\r\nTER" + ending + "\r\n";
-    dir.write("DATI/Frasi", vm::testing::numberedLines("VERSO NUMERO ", 40) + "*\r\n");
+    dir.write("DATI/Frasi", vm::test::numberedLines("VERSO NUMERO ", 40) + "*\r\n");
     dir.write("DATI/Parole", first);
     dir.write("DATI/Parole2", second + "*\r\n");
 }
@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vm_soak [cycles of at least 10]\n");
         return 2;
     }
-    vm::testing::TempDir dir;
+    vm::test::TempDir dir;
     writeVocabulary(dir);
-    vm::testing::InDirectory inside(dir.path());
+    vm::test::InDirectory inside(dir.path());
 
     // Key 1 nine times in ten; P, X and C in turn the tenth time; key 2 at the end.
     vm::ReplayScript script;

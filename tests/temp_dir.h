@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace vm::testing {
+namespace vm::test {
 
 // A fresh, uniquely named folder under the system's temporary folder, removed with everything in
 // it when the object goes.
@@ -86,4 +86,4 @@ inline std::string numberedLines(const std::string& stem, int n) {
     return text;
 }
 
-}  // namespace vm::testing
+}  // namespace vm::test

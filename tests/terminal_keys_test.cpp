@@ -96,8 +96,8 @@ TEST(CursesColours, PcColoursOnTerminalsWithSixteenAndEightColours) {
     }
 }
 
-using testing::Written;
-using testing::gridWith;
+using test::Written;
+using test::gridWith;
 
 std::array<std::string, 16> colourMarks() {
     std::array<std::string, 16> marks;

@@ -1,16 +1,18 @@
 // Devices for unit tests: the replay devices with a frozen clock unless told otherwise, and a
-// console set up on them.
+// console, a random source and a clock on them.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
 #include <string>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/fatal.h"
+#include "console/random_source.h"
 #include "replay/replay_devices.h"
 
-namespace vm::testing {
+namespace vm::test {
 
 inline ReplayScript frozenClock(std::int32_t hundredths = 12 * 360000) {
     ReplayScript script;
@@ -22,6 +24,8 @@ inline ReplayScript frozenClock(std::int32_t hundredths = 12 * 360000) {
 struct ConsoleFixture {
     ReplayDevices devices{frozenClock()};
     Console console;
+    RandomSource random;
+    Clock clock{&devices};
     ConsoleFixture() { setUpConsole(console, devices); }
 
     // Row r (1-based) as 80 characters, each byte as itself.
@@ -67,4 +71,4 @@ inline std::string padded(const std::string& text) {
     return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ');
 }
 
-}  // namespace vm::testing
+}  // namespace vm::test

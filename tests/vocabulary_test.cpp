@@ -14,8 +14,8 @@
 namespace vm {
 namespace {
 
-using testing::numberedLines;
-using testing::TempDir;
+using test::numberedLines;
+using test::TempDir;
 
 // The three files of a DATI folder; a file left empty (nullopt) is not written at all.
 struct VocabularyFiles {
@@ -39,10 +39,10 @@ LoadResult loadFrom(const VocabularyFiles& files) {
     if (files.parole) dir.write("DATI/Parole", *files.parole);
     if (files.parole2) dir.write("DATI/Parole2", *files.parole2);
 
-    testing::ConsoleFixture f;
+    test::ConsoleFixture f;
     LoadResult result;
     {
-        testing::InDirectory inside(dir.path());
+        test::InDirectory inside(dir.path());
         try {
             loadVocabulary(f.console, *result.vocabulary);
         } catch (const FatalStop& stop) {
@@ -50,7 +50,7 @@ LoadResult loadFrom(const VocabularyFiles& files) {
         }
     }
     result.foreground = f.console.foreground;
-    result.filesLeftOpen = testing::openFilesUnder(dir.path());
+    result.filesLeftOpen = test::openFilesUnder(dir.path());
     return result;
 }
 
@@ -172,9 +172,9 @@ TEST(LoadVocabulary, CapacitiesLimitsAndFailures) {
 TEST(LoadVocabulary, AFolderInPlaceOfAFileCannotBeRead) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "DATI" / "Frasi");
-    testing::ConsoleFixture f;
+    test::ConsoleFixture f;
     Vocabulary vocabulary;
-    testing::InDirectory inside(dir.path());
+    test::InDirectory inside(dir.path());
     std::string failure;
     try {
         loadVocabulary(f.console, vocabulary);

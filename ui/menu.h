@@ -7,7 +7,7 @@
 
 #include "composer/poem.h"
 #include "console/console.h"
-#include "driver/mode_flags.h"
+#include "composer/mode_flags.h"
 #include "ui/printer.h"
 
 namespace vm {

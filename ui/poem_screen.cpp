@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/text.h"
-#include "driver/mode_flags.h"
+#include "composer/mode_flags.h"
 
 namespace vm {
 
@@ -35,9 +35,10 @@ void showPoemHeader(Console& console, double filledStanzas) {
     printLine(console, spaces(kBannerTrail));
 }
 
-void showStanzaProgress(Console& console, double stanza, double filledStanzas, double startTime) {
+void showStanzaProgress(Console& console, Clock& clock, double stanza, double filledStanzas,
+                        double startTime) {
     setCursor(console, kStatusRow, 1);
-    const double now = timeOfDay(console);
+    const double now = timeOfDay(clock);
     printFormatted(console, kProgressTemplate,
                    {stanza, filledStanzas + 1, elapsedSeconds(now, startTime)});
 }
@@ -59,9 +60,9 @@ void clearRowsAfterPoem(Console& console, double lineCount) {
     setCursor(console, 1, 1);
 }
 
-void showFinalStatus(Console& console, double filledStanzas, double startTime) {
+void showFinalStatus(Console& console, Clock& clock, double filledStanzas, double startTime) {
     setColour(console, kPlainColour);
-    const double now = timeOfDay(console);
+    const double now = timeOfDay(clock);
     printFormatted(console, kProgressTemplate,
                    {filledStanzas + 1, filledStanzas + 1, elapsedSeconds(now, startTime)});
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "composer/poem.h"
+#include "console/clock.h"
 #include "console/console.h"
 
 namespace vm {
@@ -19,12 +20,16 @@ inline constexpr int kLineIndent = 10;    // spaces in front of every stored lin
 int gradientColour(int n);
 
 void showPoemHeader(Console& console, double filledStanzas);
-void showStanzaProgress(Console& console, double stanza, double filledStanzas, double startTime);
+// The status line while the rhymes are handed out: stanza of filledStanzas + 1 and the seconds
+// since startTime.
+void showStanzaProgress(Console& console, Clock& clock, double stanza, double filledStanzas,
+                        double startTime);
 void startPoemRows(Console& console);
 // Shows line n in its row and keeps its indented text in the poem.
 void showPoemLine(Console& console, Poem& poem, int n, double colourMode);
 void clearRowsAfterPoem(Console& console, double lineCount);
-void showFinalStatus(Console& console, double filledStanzas, double startTime);
+// The status line once the poem stands, in colour 7.
+void showFinalStatus(Console& console, Clock& clock, double filledStanzas, double startTime);
 // Draws all 21 poem rows again from the stored texts, in the colours of the given mode.
 void redrawPoem(Console& console, const Poem& poem, double colourMode);
 

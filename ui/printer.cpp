@@ -9,11 +9,10 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr unsigned char kFirstPrintable = 32;  // bytes from here on count towards the break
 
-void send(Printer& printer, Devices& devices, std::string_view bytes) {
+void send(Devices& devices, std::string_view bytes) {
     if (bytes.empty()) return;
-    printer.open = true;
     const std::string failure = devices.printerSend(bytes);
-    if (!failure.empty()) fatalStop(failure);
+    if (!failure.empty()) fatalStop(failure, FatalPlace::printerFailed);
 }
 
 // Appends the text to the bytes to send, with the line ends that the printer rule puts in.
@@ -37,7 +36,7 @@ void layOut(Printer& printer, std::string& bytes, std::string_view text) {
 void printerText(Printer& printer, Devices& devices, std::string_view text) {
     std::string bytes;
     layOut(printer, bytes, text);
-    send(printer, devices, bytes);
+    send(devices, bytes);
 }
 
 void printerLine(Printer& printer, Devices& devices, std::string_view text) {
@@ -45,7 +44,7 @@ void printerLine(Printer& printer, Devices& devices, std::string_view text) {
     layOut(printer, bytes, text);
     bytes += kLineEnd;
     printer.column = 0;
-    send(printer, devices, bytes);
+    send(devices, bytes);
 }
 
 std::string printPoem(Console& console, const Poem& poem, Printer& printer) {

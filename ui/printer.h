@@ -12,9 +12,9 @@ namespace vm {
 
 inline constexpr int kPrinterWidth = 80;
 
+// The printer rule's state for the whole run; the devices open the printer on the first byte.
 struct Printer {
-    bool open = false;   // set by the first byte ever sent; the printer stays open to the end
-    double column = 0;   // bytes sent since the last line end, 0 to 80
+    double column = 0;  // bytes sent since the last line end, 0 to 80
 };
 
 // Sends a text by the printer rule; the printed line does not end.

@@ -94,18 +94,21 @@ bool isFolder(const std::string& path) {
 TextFile openForReading(const std::string& path) {
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (!isFolder(folder)) fatalStop("Path not found");
+    if (!isFolder(folder)) fatalStop("Path not found", FatalPlace::folderMissing);
 
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) fatalStop("File not found");
-        fatalStop("Path/File access error");
+        if (errno == ENOENT) fatalStop("File not found", FatalPlace::fileMissing);
+        fatalStop("Path/File access error", FatalPlace::fileStatusUnreadable);
     }
-    if (!S_ISREG(info.st_mode)) fatalStop("Path/File access error");
+    if (!S_ISREG(info.st_mode)) fatalStop("Path/File access error", FatalPlace::notAPlainFile);
 
     TextFile file;
     file.stream.reset(std::fopen(path.c_str(), "rb"));
-    if (!file.stream) fatalStop(errno == ENOENT ? "File not found" : "Path/File access error");
+    if (!file.stream) {
+        fatalStop(errno == ENOENT ? "File not found" : "Path/File access error",
+                  FatalPlace::fileUnopenable);
+    }
     return file;
 }
 
@@ -117,7 +120,7 @@ std::string readItem(TextFile& file) {
             break;
         }
     }
-    if (peekByte(file) == kEnd) fatalStop("Input past end of file");
+    if (peekByte(file) == kEnd) fatalStop("Input past end of file", FatalPlace::readPastEnd);
     if (peekByte(file) == '"') {
         takeByte(file);
         return readQuotedItem(file);

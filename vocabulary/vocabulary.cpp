@@ -26,7 +26,7 @@ void readUntilTerminator(TextFile& file, std::array<std::string, Slots>& slots, 
     for (;;) {
         std::string item = readItem(file);
         if (isTerminator(item)) return;
-        if (count >= capacity) fatalStop("Subscript out of range");
+        if (count >= capacity) fatalStop("Subscript out of range", FatalPlace::tableFull);
         count += 1;
         slots[static_cast<std::size_t>(count)] = std::move(item);
     }

@@ -1,5 +1,5 @@
 // The code page 437 glyph of every byte, as a Unicode code point.
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace vm {
 

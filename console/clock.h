@@ -1,0 +1,19 @@
+// The clock: the time of day from the devices, in seconds since midnight, as the program reads
+// it for the countdown, the status line and the random seed.
+#pragma once
+
+#include "devices/devices.h"
+
+namespace vm {
+
+struct Clock {
+    Devices* devices = nullptr;  // where the time is read; set at start-up
+};
+
+// The time of day in seconds, to the hundredth, rounded to single precision.
+float timeOfDay(Clock& clock);
+
+// Seconds from startTime to now on the time of day, counted across midnight.
+double elapsedSeconds(double now, double startTime);
+
+}  // namespace vm
