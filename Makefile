@@ -19,20 +19,19 @@ build: deps
 run: build
 	@./$(RELEASE)/versimacchinatore
 
-# A test that fails is run once more before it counts as failed: the end-to-end tests read a real
-# terminal in real time, and a machine under heavy load can still outrun their waits.
-CTEST_FLAGS := --output-on-failure -j $(JOBS) --repeat until-pass:2
+# An end-to-end test that fails is run once more, and reported as retried; see the script.
+RUN_TESTS := scripts/run-tests.sh
 
 test: deps
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(TEST) -j $(JOBS)
-	ctest --test-dir $(TEST) $(CTEST_FLAGS)
+	$(RUN_TESTS) $(TEST) $(JOBS)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
-	ctest --test-dir $(SANITIZE) $(CTEST_FLAGS)
+	$(RUN_TESTS) $(SANITIZE) $(JOBS)
 
 # The benchmarks, built in release mode in their own folder, run on the shipped vocabulary; every
 # figure is printed beside its target. Not part of `make test`.

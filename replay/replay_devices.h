@@ -17,7 +17,7 @@ struct ReplayScript {
     std::int32_t clockStart = 12 * 3600 * 100;  // hundredths since midnight of the first reading
     std::int32_t tick = 1;                      // hundredths the clock moves on after each reading
     std::multimap<long, std::string> keys;      // poll number -> key-poll text pressed before it
-    long maxPolls = 1'000'000;
+    long maxPolls = 1'000'000;                  // polls allowed before the power goes off
     std::string printerFile;                    // "" when the printer is absent
 };
 
@@ -42,11 +42,11 @@ public:
 
 private:
     ReplayScript script_;
-    std::deque<std::string> queue_;
-    long polls_ = 0;
-    long bells_ = 0;
-    long readings_ = 0;
-    std::ofstream printer_;
+    std::deque<std::string> queue_;  // keys pressed and not yet taken, oldest first
+    long polls_ = 0;                 // key polls made so far
+    long bells_ = 0;                 // bells sounded so far
+    long readings_ = 0;              // clock readings taken so far
+    std::ofstream printer_;          // the printer file, open from the first byte printed
 };
 
 // "\r", "\e", "\b", "\t", "\0", "\\" and "\xHH" in a key text; false for a malformed escape.

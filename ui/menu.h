@@ -14,7 +14,7 @@ namespace vm {
 
 // Every text is the prefix with the two main commands, then one of the six further commands.
 struct MenuItems {
-    std::array<std::string, 6> text;
+    std::array<std::string, 6> text;  // [k]: the item shown while the position's whole part is k
 };
 
 // The single-precision 0.01 and 5.98, held as doubles: the position moves by the step at every

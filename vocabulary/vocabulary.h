@@ -17,25 +17,25 @@ inline constexpr int kWordCapacity = 2000;
 // Slots 1 to 6 hold the definite articles, slot c + 7 the indefinite partner of slot c; slots 0
 // and 7 stay empty.
 struct ArticleTable {
-    std::array<std::string, kArticleSlots> text;
+    std::array<std::string, kArticleSlots> text;  // "IL", "LO", ... in their slots
 };
 
 // Phrase n in slot n, from 1 to phraseCount; slot 0 stays empty.
 struct PhraseList {
-    std::array<std::string, kPhraseCapacity + 1> text;
-    double phraseCount = 0;
+    std::array<std::string, kPhraseCapacity + 1> text;  // the phrases as read, in file order
+    double phraseCount = 0;                             // 0 to 200
 };
 
 // Word n in slot n, from 1 to wordCount: slots 1 to 1000 from the first file, then the second's.
 struct WordList {
-    std::array<std::string, kWordCapacity + 1> text;
-    double wordCount = 0;
+    std::array<std::string, kWordCapacity + 1> text;  // the words as read, in file order
+    double wordCount = 0;                             // 1000 to 2000 once loaded
 };
 
 struct Vocabulary {
-    ArticleTable articles;
-    PhraseList phrases;
-    WordList words;
+    ArticleTable articles;  // fixed in the program
+    PhraseList phrases;     // from DATI/Frasi
+    WordList words;         // from DATI/Parole, then DATI/Parole2
 };
 
 inline constexpr const char* kPhraseFile = "DATI/Frasi";
