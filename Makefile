@@ -1,35 +1,66 @@
 # The two commands: `make run` starts the program, `make test` runs the whole test suite.
-# Both install what is missing first.
+# Both install what is missing first: `make run` what building and running need, `make test`
+# everything the tests use too.
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
 SANITIZE := build/sanitize
 BENCH := build/bench
+DEB := build/deb
+# Where `make install` puts the program (under DESTDIR, when given, for staging).
+PREFIX ?= /usr/local
 
-.PHONY: run test test-sanitize bench fuzz deps build clean
+.PHONY: run test test-sanitize bench fuzz deps deps-run deps-deb build install uninstall deb clean
+
+deps-run:
+	@scripts/install-deps.sh run
+
+deps-deb:
+	@scripts/install-deps.sh deb
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
-build: deps
+build: deps-run
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore versimacchinatore-replay vocab-check -- --no-print-directory
 
 run: build
 	@./$(RELEASE)/versimacchinatore
 
+# The prefix is built into the program, which reads its installed vocabulary from there.
+install: deps-run
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore -- --no-print-directory
+	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE)
+
+# Removes what the last `make install` put in place, and the program's own folders (the
+# vocabulary's and the documentation's) once they are empty.
+uninstall:
+	@test -f $(RELEASE)/install_manifest.txt || { echo "nothing installed from $(RELEASE)"; exit 1; }
+	@xargs -r -d '\n' rm -fv <$(RELEASE)/install_manifest.txt
+	@sed -n 's|/versimacchinatore/[^/]*$$|/versimacchinatore|p' $(RELEASE)/install_manifest.txt | sort -u | \
+		xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	@rm $(RELEASE)/install_manifest.txt
+
+# The Debian package, built with debhelper in $(DEB).
+deb: deps-deb
+	@JOBS=$(JOBS) scripts/build-deb.sh $(DEB)
+
 # An end-to-end test that fails is run once more, and reported as retried; see the script.
 RUN_TESTS := scripts/run-tests.sh
 
+# The test builds read no installed vocabulary: their data folder is one in the build tree that
+# no test creates, so a copy of the program installed on the machine never takes part.
 test: deps
-	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary
 	cmake --build $(TEST) -j $(JOBS)
 	$(RUN_TESTS) $(TEST) $(JOBS)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_DATA_DIR=$(CURDIR)/$(SANITIZE)/no-installed-vocabulary
 	cmake --build $(SANITIZE) -j $(JOBS)
 	$(RUN_TESTS) $(SANITIZE) $(JOBS)
 

@@ -54,7 +54,7 @@ void BM_LoadVocabulary(benchmark::State& state) {
     for (auto _ : state) {
         auto vocabulary = std::make_unique<vm::Vocabulary>();
         const auto start = Clock::now();
-        vm::loadVocabulary(rig.program().console, *vocabulary);
+        vm::loadVocabulary(rig.program().console, *vocabulary, vm::kVocabularyFolder);
         const auto elapsed = Clock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         perLoad.push_back(microseconds(elapsed) / 1000);

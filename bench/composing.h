@@ -22,7 +22,7 @@ public:
         setUpConsole(program_->console, devices_);
         program_->clock.devices = &devices_;
         try {
-            loadVocabulary(program_->console, program_->vocabulary);
+            loadVocabulary(program_->console, program_->vocabulary, kVocabularyFolder);
         } catch (const FatalStop& stop) {
             std::fprintf(stderr, "vocabulary in DATI/ cannot be loaded: %s%s\n",
                          stop.message.c_str(), stop.location.c_str());

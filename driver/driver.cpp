@@ -12,7 +12,7 @@ void runStartUp(Program& program, Devices& devices) {
     program.clock.devices = &devices;
     clearScreen(console);
     runTitleScreen(console, program.clock, program.modes, program.startTime);
-    loadVocabulary(console, program.vocabulary);
+    loadVocabulary(console, program.vocabulary, vocabularyFolder(program.installedVocabulary));
     seedRandom(program.random, timeOfDay(program.clock));
     clearScreen(console);
 }

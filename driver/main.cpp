@@ -1,5 +1,6 @@
-// The program's entry point: checks that it runs on a terminal, takes the terminal over, runs the
-// program and, however the run ends, gives the terminal back as it found it.
+// The program's entry point: answers the command line's options, checks that it runs on a
+// terminal, takes the terminal over, runs the program and, however the run ends, gives the
+// terminal back as it found it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "devices/real_devices.h"
 #include "devices/signals.h"
+#include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/program.h"
 
@@ -22,7 +24,10 @@ void reportFailure(const char* what) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    const vm::BuildFacts build{VM_VERSION, VM_DATA_DIR};
+    if (auto status = vm::answerCommandLine(argc, argv, build, stdout, stderr)) return *status;
+
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         reportFailure("serve un terminale interattivo");
         return 1;
@@ -40,6 +45,7 @@ int main() {
 
     try {
         auto program = std::make_unique<vm::Program>();
+        program->installedVocabulary = build.installedVocabulary;
         int status = vm::runProgram(*program, *devices);
         devices->finish(true);
         return status;

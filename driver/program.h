@@ -1,6 +1,8 @@
 // Everything the program holds for its whole run, in one place, all cleared at the start.
 #pragma once
 
+#include <string>
+
 #include "composer/composer.h"
 #include "composer/mode_flags.h"
 #include "composer/poem.h"
@@ -27,6 +29,9 @@ struct Program {
     MenuItems menuItems;    // the six menu texts, built again after every toggle
     double menuPosition = 0;  // the menu's position, 0 to 5.98: its whole part is the item shown
     Printer printer;        // the printer rule's column, carried from print to print
+    // The folder of the vocabulary installed with the program, loaded when the current directory
+    // holds no DATI; "" for none (the replay runner and the tests read DATI alone).
+    std::string installedVocabulary;
 };
 
 void runStartUp(Program& program, Devices& devices);

@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, every Debian package that building, running and testing the program
-# needs and that this machine lacks. Installs nothing when everything is there.
+# Installs, with apt-get, the Debian packages that this machine lacks for one use of the project:
+#
+#   install-deps.sh run     building and running the program (`make run`, `make install`)
+#   install-deps.sh deb     that, and building the Debian package (`make deb`)
+#   install-deps.sh test    everything: the tests, benchmarks and fuzzers too (the default)
+#
+# Installs nothing when everything is there.
 set -euo pipefail
 
-packages=(
+run_packages=(
   g++ make cmake pkg-config          # the build
   libncurses-dev                     # the terminal (ncursesw)
-  libcups2-dev cups                  # the printer, and the scheduler the printer tests start
+  libcups2-dev                       # the printer's header; the program loads libcups itself
+)
+deb_packages=(
+  build-essential debhelper          # dpkg-buildpackage with debhelper's CMake build system
+)
+test_packages=(
+  cups                               # the scheduler the printer tests start
+  printer-driver-cups-pdf poppler-utils  # a PDF-writing queue, and reading its PDF back
   libgtest-dev libgmock-dev          # the unit tests
   libbenchmark-dev valgrind          # the benchmarks
   tmux python3                       # the end-to-end tests in a real terminal
   hunspell hunspell-it               # the vocabulary's spelling check
   clang libclang-rt-14-dev           # the fuzzers
+  lintian man-db desktop-file-utils  # the package's checks
 )
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  deb) packages=("${run_packages[@]}" "${deb_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${deb_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|deb|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -41,13 +41,10 @@ LoadResult loadFrom(const VocabularyFiles& files) {
 
     test::ConsoleFixture f;
     LoadResult result;
-    {
-        test::InDirectory inside(dir.path());
-        try {
-            loadVocabulary(f.console, *result.vocabulary);
-        } catch (const FatalStop& stop) {
-            result.failure = stop.message;
-        }
+    try {
+        loadVocabulary(f.console, *result.vocabulary, (dir.path() / "DATI").string());
+    } catch (const FatalStop& stop) {
+        result.failure = stop.message;
     }
     result.foreground = f.console.foreground;
     result.filesLeftOpen = test::openFilesUnder(dir.path());
@@ -174,14 +171,76 @@ TEST(LoadVocabulary, AFolderInPlaceOfAFileCannotBeRead) {
     std::filesystem::create_directories(dir.path() / "DATI" / "Frasi");
     test::ConsoleFixture f;
     Vocabulary vocabulary;
-    test::InDirectory inside(dir.path());
     std::string failure;
     try {
-        loadVocabulary(f.console, vocabulary);
+        loadVocabulary(f.console, vocabulary, (dir.path() / "DATI").string());
     } catch (const FatalStop& stop) {
         failure = stop.message;
     }
     EXPECT_EQ(failure, "Path/File access error");
+}
+
+// The current directory's DATI wins whenever the name is there at all, so that a broken DATI
+// still ends in its own fatal stop instead of silently reading the installed copy.
+TEST(VocabularyFolder, CurrentDirectoryFirstThenTheInstalledFolder) {
+    enum class Entry { none, folder, file, danglingLink, emptyFolder };
+    struct Case {
+        const char* name;
+        Entry dati;
+        const char* installed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DATI folder", Entry::folder, "/opt/vm/data", "DATI"},
+        {"empty DATI folder", Entry::emptyFolder, "/opt/vm/data", "DATI"},
+        {"DATI is a file", Entry::file, "/opt/vm/data", "DATI"},
+        {"DATI is a link to nothing", Entry::danglingLink, "/opt/vm/data", "DATI"},
+        {"no DATI: the installed folder", Entry::none, "/opt/vm/data", "/opt/vm/data"},
+        {"no DATI and nothing installed", Entry::none, "", "DATI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        switch (c.dati) {
+        case Entry::none: break;
+        case Entry::folder: dir.write("DATI/Frasi", "*\r\n"); break;
+        case Entry::emptyFolder: std::filesystem::create_directory(dir.path() / "DATI"); break;
+        case Entry::file: dir.write("DATI", "FRASI\r\n"); break;
+        case Entry::danglingLink: std::filesystem::create_symlink("MANCANTE", dir.path() / "DATI"); break;
+        }
+        test::InDirectory inside(dir.path());
+        EXPECT_EQ(vocabularyFolder(c.installed), c.expected);
+    }
+}
+
+TEST(VocabularyFolder, TheInstalledVocabularyLoadsFromAnyDirectory) {
+    TempDir installed;
+    installed.write("Frasi", "UNA FRASE\r\n*\r\n");
+    installed.write("Parole", kThousandWords);
+    installed.write("Parole2", "ALFA\r\n*\r\n");
+    TempDir elsewhere;
+    test::InDirectory inside(elsewhere.path());
+    test::ConsoleFixture f;
+    auto vocabulary = std::make_unique<Vocabulary>();
+    loadVocabulary(f.console, *vocabulary, vocabularyFolder(installed.path().string()));
+    EXPECT_EQ(vocabulary->phrases.phraseCount, 1);
+    EXPECT_EQ(vocabulary->phrases.text[1], "UNA FRASE");
+    EXPECT_EQ(vocabulary->words.wordCount, 1001);
+    EXPECT_EQ(vocabulary->words.text[1001], "ALFA");
+}
+
+TEST(VocabularyFolder, NeitherDatiNorTheInstalledFolderIsPathNotFound) {
+    TempDir dir;
+    test::InDirectory inside(dir.path());
+    test::ConsoleFixture f;
+    auto vocabulary = std::make_unique<Vocabulary>();
+    std::string failure;
+    try {
+        loadVocabulary(f.console, *vocabulary, vocabularyFolder((dir.path() / "MANCANTE").string()));
+    } catch (const FatalStop& stop) {
+        failure = stop.message;
+    }
+    EXPECT_EQ(failure, "Path not found");
 }
 
 }  // namespace

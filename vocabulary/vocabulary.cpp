@@ -1,5 +1,9 @@
 #include "vocabulary/vocabulary.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "console/fatal.h"
 #include "vocabulary/text_file.h"
 
@@ -34,11 +38,21 @@ void readUntilTerminator(TextFile& file, std::array<std::string, Slots>& slots, 
 
 }  // namespace
 
-void loadVocabulary(Console& console, Vocabulary& vocabulary) {
+std::string vocabularyFolder(const std::string& installedFolder) {
+    struct stat entry {};
+    // Only a name that is surely absent gives way: a DATI the program cannot even look at (an
+    // unsearchable current folder) stays the current folder's, and fails as it always has.
+    bool absent = ::lstat(kVocabularyFolder, &entry) != 0 && errno == ENOENT;
+    if (absent && !installedFolder.empty()) return installedFolder;
+    return kVocabularyFolder;
+}
+
+void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string& folder) {
     fillArticleTable(vocabulary.articles);
+    const auto path = [&folder](const char* name) { return folder + "/" + name; };
 
     vocabulary.phrases.phraseCount = 0;
-    TextFile phrases = openForReading(kPhraseFile);
+    TextFile phrases = openForReading(path(kPhraseFile));
     readUntilTerminator(phrases, vocabulary.phrases.text, vocabulary.phrases.phraseCount,
                         kPhraseCapacity);
     closeFile(phrases);
@@ -47,11 +61,11 @@ void loadVocabulary(Console& console, Vocabulary& vocabulary) {
 
     WordList& words = vocabulary.words;
     words.wordCount = kFirstFileWords;
-    TextFile first = openForReading(kFirstWordFile);
+    TextFile first = openForReading(path(kFirstWordFile));
     for (int i = 1; i <= kFirstFileWords; ++i) words.text[static_cast<std::size_t>(i)] = readItem(first);
     closeFile(first);
 
-    TextFile second = openForReading(kSecondWordFile);
+    TextFile second = openForReading(path(kSecondWordFile));
     readUntilTerminator(second, words.text, words.wordCount, kWordCapacity);
     closeFile(second);
 }

@@ -1,5 +1,5 @@
-// What the composer draws from: the articles, the phrases of DATI/Frasi and the words of
-// DATI/Parole and DATI/Parole2. Loaded once at start-up and never changed afterwards.
+// What the composer draws from: the articles, the phrases of Frasi and the words of Parole and
+// Parole2 in the vocabulary's folder. Loaded once at start-up and never changed afterwards.
 #pragma once
 
 #include <array>
@@ -34,17 +34,24 @@ struct WordList {
 
 struct Vocabulary {
     ArticleTable articles;  // fixed in the program
-    PhraseList phrases;     // from DATI/Frasi
-    WordList words;         // from DATI/Parole, then DATI/Parole2
+    PhraseList phrases;     // from Frasi in the vocabulary's folder
+    WordList words;         // from Parole, then Parole2
 };
 
-inline constexpr const char* kPhraseFile = "DATI/Frasi";
-inline constexpr const char* kFirstWordFile = "DATI/Parole";
-inline constexpr const char* kSecondWordFile = "DATI/Parole2";
+// The vocabulary's folder in the current directory, and its three files.
+inline constexpr const char* kVocabularyFolder = "DATI";
+inline constexpr const char* kPhraseFile = "Frasi";
+inline constexpr const char* kFirstWordFile = "Parole";
+inline constexpr const char* kSecondWordFile = "Parole2";
+
+// The folder to load: DATI in the current directory whenever an entry of that name is there,
+// whatever it is (its faults are the load's fatal stops); otherwise the installed folder, unless
+// that is "" (none).
+std::string vocabularyFolder(const std::string& installedFolder);
 
 void fillArticleTable(ArticleTable& articles);
-// Fills all three tables from the files, in the order articles, phrases, first and second word
-// file, and leaves the foreground colour at 7.
-void loadVocabulary(Console& console, Vocabulary& vocabulary);
+// Fills all three tables from the files in the folder, in the order articles, phrases, first and
+// second word file, and leaves the foreground colour at 7.
+void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string& folder);
 
 }  // namespace vm
