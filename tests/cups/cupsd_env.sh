@@ -3,6 +3,7 @@
 #   source tests/cups/cupsd_env.sh
 #   cupsd_start                     # scheduler on a Unix socket in a temp folder; exports CUPS_SERVER
 #   cupsd_add_capture_queue capture # raw queue whose jobs are appended to $CUPSD_DIR/capture.out
+#   cupsd_add_pdf_queue pdf         # queue of the PDF printer driver, writing into $CUPSD_DIR/pdf
 #   lpadmin -d capture              # make it the default destination
 #   ... print ...
 #   cupsd_wait_idle                 # every job has reached the backend
@@ -173,6 +174,27 @@ cupsd_add_capture_queue() {
     cupsd_wait_idle
     : >"$CUPSD_DIR/$name.out"
   fi
+}
+
+# Adds an enabled queue NAME on the PDF printer driver (printer-driver-cups-pdf), the one a user
+# makes the default to keep printed poems as files: each job becomes a PDF file in
+# $CUPSD_DIR/pdf. The driver reads its settings only from the system's configuration folder, so
+# a file of the test's own is laid over the system's one, which is possible only in a mount
+# namespace of the test's own (with_cupsd.sh --own-mounts); the system's file is never touched.
+cupsd_add_pdf_queue() {
+  local name=$1 conf=/etc/cups/cups-pdf.conf
+  [ -x "$CUPSD_SYSTEM_BIN/backend/cups-pdf" ] && [ -f "$conf" ] ||
+    cupsd_fail "the PDF printer driver is missing: install printer-driver-cups-pdf"
+  [ "$(readlink /proc/self/ns/mnt)" != "$(readlink /proc/1/ns/mnt)" ] ||
+    cupsd_fail "a PDF queue needs a mount namespace of its own (with_cupsd.sh --own-mounts)"
+  mkdir -p "$CUPSD_DIR/pdf" "$CUPSD_DIR/pdf-spool"
+  printf '%s\n' "Out $CUPSD_DIR/pdf" "AnonDirName $CUPSD_DIR/pdf" "Spool $CUPSD_DIR/pdf-spool" \
+    "Log $CUPSD_DIR/log" "Grp root" >"$CUPSD_DIR/conf/cups-pdf.conf"
+  mount --bind "$CUPSD_DIR/conf/cups-pdf.conf" "$conf" ||
+    cupsd_fail "cannot lay the PDF driver's settings over $conf"
+  ln -sf "$CUPSD_SYSTEM_BIN/backend/cups-pdf" "$CUPSD_DIR/bin/backend/cups-pdf"
+  lpadmin -p "$name" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
+    2>"$CUPSD_DIR/log/lpadmin" || cupsd_fail "lpadmin could not add $name: $(cat "$CUPSD_DIR/log/lpadmin")"
 }
 
 # The number of jobs the scheduler knows, ended or not.
