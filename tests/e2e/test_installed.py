@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The Debian package installed on this machine, as a user would install it, and removed again at
+the end: the installed program, started by name from a folder without DATI, shows its title and
+then a poem of the installed vocabulary; from a folder with a DATI of its own it reads that one,
+faults and all; the man pages are found, the Italian one for an Italian locale; removing the
+package leaves none of its files. Needs root (skipped otherwise).
+
+    test_installed.py FOLDER      (the folder scripts/build-deb.sh built the package in)
+"""
+
+import fcntl
+import glob
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vm_e2e import *  # noqa: E402,F403
+
+PACKAGE = "versimacchinatore"
+PROGRAM = "/usr/games/versimacchinatore"
+DATA = "/usr/share/games/versimacchinatore"
+# Debian's PATH for users, which holds the games.
+USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+
+
+def installed():
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Status}", PACKAGE], capture_output=True)
+    return done.returncode == 0 and done.stdout.decode().endswith(" installed")
+
+
+def apt(*args):
+    done = subprocess.run(["apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q", "--no-install-recommends"]
+                          + list(args), capture_output=True, timeout=900,
+                          env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    if done.returncode != 0:
+        raise AssertionError(f"apt-get {' '.join(args)}: {done.stdout.decode()}{done.stderr.decode()}")
+
+
+def installed_items(name, count=None):
+    """The items of an installed vocabulary file: one a line, a quoted one without its quotes, up
+    to the terminator (or the first count items)."""
+    with open(os.path.join(DATA, name), "rb") as f:
+        lines = [line.strip() for line in f.read().decode("cp437").split("\r\n")]
+    items = [line[1:-1] if line.startswith('"') and line.endswith('"') else line for line in lines]
+    return items[:count] if count else items[:items.index("*")]
+
+
+def start(folder, name):
+    term = Term(["versimacchinatore"], folder, name, env={"PATH": USER_PATH})
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        return term
+    except BaseException:
+        term.close()
+        raise
+
+
+def case_installed_vocabulary(case, folder):
+    phrases = installed_items("Frasi")
+    words = installed_items("Parole", 1000) + installed_items("Parole2")
+    term = start(folder, "installed")
+    problems = []
+    try:
+        screen = wait_poem(term, 20)
+        problems += poem_problems(screen, phrases=phrases, words=words)[0]
+        term.keys("2")
+        if term.wait_exit(15) != 0:
+            problems.append("exit status after key 2 is not 0")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
+def case_own_dati(case, folder):
+    write_dati(folder, dict(good_files(), Parole2=None))
+    term = start(folder, "owndati")
+    problems = []
+    try:
+        screen = term.wait_text(HIT_ANY_KEY, 20)
+        if report_row(screen, "File not found") is None:
+            problems.append(f"no report of 'File not found':\n{screen.dump()}")
+        if answer_fatal(term) != 0:
+            problems.append("exit status after the fatal report is not 0")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
+def case_man_pages(case, folder):
+    problems = []
+    # -L stands for LANG=it_IT.UTF-8, whose locale this machine may not have generated.
+    for language, want in [([], "/usr/share/man/man6/versimacchinatore.6.gz"),
+                           (["-L", "it_IT.UTF-8"], "/usr/share/man/it/man6/versimacchinatore.6.gz")]:
+        done = subprocess.run(["man"] + language + ["-w", PACKAGE], capture_output=True, timeout=30,
+                              env=dict(os.environ, LC_ALL="C.UTF-8"))
+        if done.stdout.decode().strip() != want:
+            problems.append(f"man {' '.join(language)} -w finds {done.stdout!r} {done.stderr!r}, not {want}")
+    return problems
+
+
+CASES = [
+    {"name": "from a folder without DATI: the title, then a poem of the installed vocabulary",
+     "run": case_installed_vocabulary},
+    {"name": "from a folder whose own DATI lacks Parole2: File not found", "run": case_own_dati},
+    {"name": "the man pages, in English and in Italian", "run": case_man_pages},
+]
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        print("usage: test_installed.py FOLDER", file=sys.stderr)
+        sys.exit(2)
+    debs = glob.glob(os.path.join(os.path.abspath(sys.argv[1]), f"{PACKAGE}_*_*.deb"))
+    if len(debs) != 1:
+        print(f"FAIL: not one package in {sys.argv[1]}: {debs}")
+        sys.exit(1)
+    if os.geteuid() != 0:
+        print("SKIP: installing the package needs root")
+        sys.exit(SKIP)
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is missing (scripts/install-deps.sh installs it)")
+        sys.exit(SKIP)
+    # Two runs of the suite on one machine take turns; a package the test did not install is
+    # never replaced or removed.
+    lock = open("/run/lock/versimacchinatore-package-test", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    if installed():
+        print(f"SKIP: {PACKAGE} is installed on this machine, and this test would remove it")
+        sys.exit(SKIP)
+    apt("install", debs[0])
+    status = 1
+    try:
+        run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=3)
+    except SystemExit as end:
+        status = end.code
+    finally:
+        apt("purge", PACKAGE)
+    left = [path for path in (PROGRAM, DATA, "/usr/share/applications/versimacchinatore.desktop") if os.path.exists(path)]
+    if installed() or left:
+        print(f"FAIL the package's removal left {left or 'it installed'}")
+        status = 1
+    sys.exit(status)
