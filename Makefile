@@ -35,14 +35,15 @@ install: deps-run
 	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore -- --no-print-directory
 	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE)
 
-# Removes what the last `make install` put in place, and the program's own folders (the
-# vocabulary's and the documentation's) once they are empty.
+# Removes what the last `make install` put in place (under the same DESTDIR), and the program's
+# own folders (the vocabulary's and the documentation's) once they are empty.
+MANIFEST := $(RELEASE)/install_manifest.txt
 uninstall:
-	@test -f $(RELEASE)/install_manifest.txt || { echo "nothing installed from $(RELEASE)"; exit 1; }
-	@xargs -r -d '\n' rm -fv <$(RELEASE)/install_manifest.txt
-	@sed -n 's|/versimacchinatore/[^/]*$$|/versimacchinatore|p' $(RELEASE)/install_manifest.txt | sort -u | \
+	@test -f $(MANIFEST) || { echo "nothing installed from $(RELEASE)"; exit 1; }
+	@sed 's|^|$(DESTDIR)|' $(MANIFEST) | xargs -r -d '\n' rm -fv
+	@sed -n 's|^\(.*/versimacchinatore\)/[^/]*$$|$(DESTDIR)\1|p' $(MANIFEST) | sort -u | \
 		xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
-	@rm $(RELEASE)/install_manifest.txt
+	@rm $(MANIFEST)
 
 # The Debian package, built with debhelper in $(DEB).
 deb: deps-deb
