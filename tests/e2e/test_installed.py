@@ -65,10 +65,7 @@ def case_installed_vocabulary(case, folder):
     try:
         screen = wait_poem(term, 20)
         problems += poem_problems(screen, phrases=phrases, words=words)[0]
-        term.keys("2")
-        if term.wait_exit(15) != 0:
-            problems.append("exit status after key 2 is not 0")
-        problems += term.clean_terminal_problems()
+        problems += end_with_key_2(term)
     finally:
         term.close()
     return problems
@@ -82,9 +79,7 @@ def case_own_dati(case, folder):
         screen = term.wait_text(HIT_ANY_KEY, 20)
         if report_row(screen, "File not found") is None:
             problems.append(f"no report of 'File not found':\n{screen.dump()}")
-        if answer_fatal(term) != 0:
-            problems.append("exit status after the fatal report is not 0")
-        problems += term.clean_terminal_problems()
+        problems += end_after_report(term)
     finally:
         term.close()
     return problems

@@ -61,10 +61,7 @@ def case_two_poems_one_file(case, folder):
         second = term.wait_for(lambda s: s.text[2:] != first.text[2:] and STATUS_FINAL.match(s.row(1)[:27])
                                and menu_item_at(s) is not None, 30, "the next poem")
         want += print_poem(term, second, term.bells())
-        term.keys("2")
-        if term.wait_exit(15) != 0:
-            problems.append("exit status after key 2 is not 0")
-        problems += term.clean_terminal_problems()
+        problems += end_with_key_2(term)
         cups("cupsd_wait_idle")
         pdfs = wait_pdfs()
         if len(pdfs) != 1:

@@ -562,6 +562,20 @@ def answer_fatal(term, key="z", timeout=10):
                 raise
 
 
+def end_with_key_2(term):
+    """Types key 2; returns what is wrong with the way the program ends: its exit status, the
+    terminal it leaves."""
+    term.keys("2")
+    problems = [] if term.wait_exit(15) == 0 else ["exit status after key 2 is not 0"]
+    return problems + term.clean_terminal_problems()
+
+
+def end_after_report(term):
+    """Answers the fatal report on screen; returns what is wrong with the way the program ends."""
+    problems = [] if answer_fatal(term) == 0 else ["exit status after the fatal report is not 0"]
+    return problems + term.clean_terminal_problems()
+
+
 def report_row(screen, message):
     """The row number of the report line for message, or None."""
     for r in range(1, ROWS + 1):
