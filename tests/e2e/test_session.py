@@ -48,7 +48,9 @@ def case_title_countdown_first_poem(case, folder):
                 problems.append(f"prompt row {r}: {screen.row(r)!r}")
             elif any(screen.colour_at(r, c + 1) != 4 for c in range(len(text)) if text[c] != " "):
                 problems.append(f"prompt row {r} not in colour 4 (red)")
-        # The countdown at row 9 column 29, colour 12, falling from 5.0 and never below 0.
+        # The countdown at row 9 column 29, colour 12, falling from 5.0 and never below 0. It
+        # reaches the terminal after the prompt, a moment later on a loaded machine.
+        term.wait_for(lambda s: COUNTDOWN.match(s.row(9)[28:].rstrip()), 3, "the countdown")
         seen = []
         start = time.time()
         while time.time() - start < 12:
