@@ -28,7 +28,7 @@ def print_poem(term, screen, bells):
     term.keys("S")
     term.wait_bells(bells + 1)
     wait_print(lines)
-    return [screen.row(n + 2).strip() for n in range(1, lines + 1)]
+    return poem_lines(screen, lines)
 
 
 def pdf_lines(path):

@@ -474,7 +474,17 @@ STATUS_FINAL = re.compile(r"^ ([1-6]) / ([2-6])   Tempo: [ \d]{3}\d\.\d sec $")
 def line_pattern(phrases):
     alternatives = "|".join(re.escape(p) for p in sorted(set(phrases), key=len, reverse=True))
     return re.compile(r"^ {10}(?P<phrase>" + alternatives + r") (?P<article>IL|LO|L'|LA|GLI|UN|UNO|UN'|UNA|I) "
-                      r"(?P<word>[A-Z]+)(?P<mark>[;.,:!? ])")
+                      r"(?P<word>[A-Z']+)(?P<mark>[;.,:!? ])")
+
+
+def poem_lines(screen, lines, phrases=PHRASES):
+    """The texts of the poem's lines on screen, from the phrase to the end mark: a later poem
+    leaves the end of a longer earlier line on its row, which is no part of the line."""
+    pattern = line_pattern(phrases)
+    found = [pattern.match(screen.row(n + 2)) for n in range(1, lines + 1)]
+    if not all(found):
+        raise AssertionError(f"no poem of {lines} lines on screen:\n{screen.dump()}")
+    return [m.group(0).strip() for m in found]
 
 
 def menu_item_at(screen):
