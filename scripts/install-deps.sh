@@ -23,6 +23,7 @@ test_packages=(
   libbenchmark-dev valgrind          # the benchmarks
   tmux python3                       # the end-to-end tests in a real terminal
   hunspell hunspell-it               # the vocabulary's spelling check
+  espeak-ng                          # the vocabulary's rhymes, checked by their sound
   clang libclang-rt-14-dev           # the fuzzers
   lintian man-db desktop-file-utils  # the package's checks
 )

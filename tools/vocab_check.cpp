@@ -1,19 +1,16 @@
 // vocab-check: reads the three vocabulary files the way the program reads them and fails, naming
-// file, line and rule, on every break of the rules that make the composer's lines good Italian:
+// file, line and entry, on every break of the rules that make the composer's lines good Italian:
 // the file format, the counts and terminators, the characters, the lengths that keep a line
-// inside the 70 columns of the poem screen, the phrase endings, the endings and beginnings that
-// give a noun its right article, the rhymes, and the spelling (checked with hunspell's Italian
-// dictionary). Prints the figures of the vocabulary.
+// inside the poem screen, the phrase endings, the endings and beginnings that give a noun its
+// right article, the hand-kept lists of words that are no nouns, have the other gender, are in
+// poor taste or misspelt, the rhymes (by their letters and by their sound, from espeak-ng's
+// Italian phonemes) and the spelling (hunspell's Italian dictionary). Prints the figures of the
+// vocabulary.
 //
-//   vocab-check [FOLDER] [--exceptions FILE]
+//   vocab-check [FOLDER] [--exceptions FILE] [--lists FILE]
 //
 // FOLDER holds Frasi, Parole and Parole2 (default "DATI"). Exit status 0 when every rule holds,
 // 1 when some rule is broken, 2 for a wrong command line.
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -27,31 +24,42 @@
 #include <string>
 #include <vector>
 
+#include "composer/composer.h"
 #include "console/fatal.h"
+#include "child_process.h"
+#include "rhyme_key.h"
+#include "ui/poem_screen.h"
 #include "vocabulary/text_file.h"
+#include "vocabulary/vocabulary.h"
 
 #ifndef VM_VOCAB_EXCEPTIONS
 #define VM_VOCAB_EXCEPTIONS "tools/vocab_exceptions.txt"
 #endif
+#ifndef VM_VOCAB_LISTS
+#define VM_VOCAB_LISTS "tools/vocab_lists.txt"
+#endif
 
 namespace {
 
-// What the composer needs of the files.
-constexpr int kMinPhrases = 150;
-constexpr int kMaxPhrases = 200;          // the phrase table's slots
-constexpr int kFirstFileWords = 1000;     // the loader reads exactly this many from Parole
+// What the composer needs of the files, and what makes its poems read well.
+constexpr int kMinPhrases = 180;
+constexpr int kMaxPhrases = vm::kPhraseCapacity;
+constexpr int kFirstFileWords = vm::kFirstFileWords;  // the loader reads exactly this many from Parole
 constexpr int kMinSecondWords = 500;
-constexpr int kMaxSecondWords = 1000;     // the word table's slots left after Parole
+constexpr int kMaxSecondWords = vm::kWordCapacity - vm::kFirstFileWords;
 constexpr int kMinDistinctWords = 1400;
-constexpr int kMaxPlurals = 40;           // a word ending in I gets GLI or I by a coin toss
 constexpr std::size_t kMaxPhraseLength = 40;
 constexpr std::size_t kMaxWordLength = 16;
-constexpr std::size_t kIndent = 10;       // the poem screen's indent before every line
-constexpr std::size_t kPoemColumns = 70;  // the poem screen cuts every line here
-constexpr int kMinRhymes = 4;             // a rhyme set needs the seed and 4 rhymes
-constexpr double kMinCoverageAt3 = 90.0;  // percent of words with enough 3-letter rhymes
+constexpr int kMinRhymes = 4;               // a rhyme set needs the seed and 4 rhymes
+constexpr double kMinCoverageAt3 = 95.0;    // percent of words with enough 3-letter rhymes
+// The chance that two words of a rhyme set truly rhyme, at the shortest ending of normal mode
+// (2 letters) and of professional mode (3 letters).
+constexpr double kMinTrueRhymeAt2 = 0.95;
+constexpr double kMinTrueRhymeAt3 = 0.98;
+constexpr std::size_t kWorstGroupsShown = 5;
 
 const char* const kHunspell = "/usr/bin/hunspell";
+const char* const kDictionary = "/usr/share/hunspell/it_IT.dic";
 // A made-up word the dictionary must reject: proves that the spelling check really checks.
 const char* const kSentinel = "zqxvbrtu";
 
@@ -84,8 +92,6 @@ std::string shown(const std::string& text) {
 
 bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool isVowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U'; }
-// The composer's vowel test for articles: H counts as a vowel there.
-bool isArticleVowel(char c) { return isVowel(c) || c == 'H'; }
 
 // One entry of a vocabulary file and the line it stands on.
 struct Entry {
@@ -258,6 +264,94 @@ std::vector<Entry> firstFileWords(const VocabFile& file, Report& report) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The hand-kept lists: what no rule of letters can tell.
+
+struct ListEntry {
+    std::vector<std::string> words;  // one word, or a pair (synonyms, misspelt and right form)
+    std::string reason;
+    int line = 0;
+
+    std::string because() const { return reason.empty() ? "" : " (" + reason + ")"; }
+};
+
+struct Lists {
+    std::string path;
+    std::map<std::string, std::vector<ListEntry>> sections;
+
+    // The entry of a section that names the word; an entry "*ZIONE" names every word ending so.
+    const ListEntry* find(const std::string& section, const std::string& word) const {
+        auto it = sections.find(section);
+        if (it == sections.end()) return nullptr;
+        for (const ListEntry& e : it->second) {
+            const std::string& w = e.words.front();
+            if (w == word) return &e;
+            if (w.size() > 1 && w[0] == '*' && word.size() >= w.size() - 1 &&
+                word.compare(word.size() - (w.size() - 1), w.size() - 1, w, 1) == 0) {
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The sections the checker reads, each with the number of words an entry names.
+const std::map<std::string, std::size_t>& listSections() {
+    static const std::map<std::string, std::size_t> sections = {
+        {"not a noun", 1},          {"masculine in A", 1},     {"feminine not in A", 1},
+        {"noun in ARE ERE IRE", 1}, {"taste", 1},              {"synonyms", 2},
+        {"misspelt", 2},            {"plural phrase ending", 1}, {"rhyme key", 2},
+    };
+    return sections;
+}
+
+// Reads the lists file: "= SECTION" starts a section; every other line is an entry, its words
+// separated by spaces, then a tab and the reason; "#" starts a comment line.
+Lists readLists(const std::string& path, Report& report) {
+    Lists lists;
+    lists.path = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report.fail(path, 0, "lists", "the hand-kept word lists cannot be read");
+        return lists;
+    }
+    std::string section;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("= ", 0) == 0) {
+            section = line.substr(2);
+            if (listSections().count(section) == 0) {
+                report.fail(path, number, "lists", "unknown section " + shown(section));
+            }
+            continue;
+        }
+        auto kind = listSections().find(section);
+        if (kind == listSections().end()) {
+            report.fail(path, number, "lists", "an entry before the first known section");
+            continue;
+        }
+        ListEntry entry;
+        entry.line = number;
+        std::size_t tab = line.find('\t');
+        std::istringstream fields(line.substr(0, tab));
+        for (std::string w; fields >> w;) entry.words.push_back(w);
+        if (tab != std::string::npos) entry.reason = line.substr(line.find_first_not_of('\t', tab) == std::string::npos ? line.size() : line.find_first_not_of('\t', tab));
+        if (entry.words.size() != kind->second) {
+            report.fail(path, number, "lists",
+                        "an entry of \"" + section + "\" names " + std::to_string(kind->second) + " word(s)");
+            continue;
+        }
+        if (section == "rhyme key" && entry.reason.empty()) {
+            report.fail(path, number, "lists", "the rhyme key of " + shown(entry.words[0]) + " has no reason after a tab");
+        }
+        lists.sections[section].push_back(entry);
+    }
+    return lists;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Phrases.
 
 std::vector<std::string> wordsOf(const std::string& text) {
@@ -301,7 +395,7 @@ bool apostrophesAreSound(const std::string& text) {
     return true;
 }
 
-void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, Report& report) {
+void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, const Lists& lists, Report& report) {
     std::map<std::string, int> firstLine;
     for (const Entry& phrase : phrases) {
         const std::string& text = phrase.text;
@@ -331,11 +425,16 @@ void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, Repo
         } else if (forbiddenEndings().count(words.back()) != 0) {
             report.fail(file.label, phrase.line, "phrase ending",
                         shown(text) + " ends in " + words.back() + ", which needs a joined article or is one");
+        } else if (const ListEntry* plural = lists.find("plural phrase ending", words.back())) {
+            report.fail(file.label, phrase.line, "phrase ending",
+                        shown(text) + " ends in " + words.back() + ", which wants a plural after it" +
+                            plural->because());
         } else if (last == '\'' && !isVowel(text[text.size() - 2])) {
             report.fail(file.label, phrase.line, "phrase ending", shown(text) + " ends in an elision");
         }
     }
 }
+
 
 // ---------------------------------------------------------------------------------------------
 // Words.
@@ -346,28 +445,28 @@ struct Word {
     int line = 0;
 };
 
-// The article class the composer gives a word: 1 IL/UN, 2 LO/UNO, 3 L'/UN, 4 L'/UN', 5 LA/UNA,
-// 6 GLI/I.
-int articleClassOf(const std::string& word) {
-    if (word.empty()) return 2;
-    char last = word.back();
-    char genderLetter = last;
-    if (last == '\'' && word.size() >= 2) genderLetter = word[word.size() - 2];
-    bool feminine = genderLetter == 'A';
-    bool firstVowel = isArticleVowel(word[0]);
-    bool secondVowel = word.size() >= 2 && isArticleVowel(word[1]);
-    int articleClass = feminine ? (firstVowel ? 4 : 5) : (firstVowel ? 3 : (secondVowel ? 1 : 2));
-    if (last == 'I') articleClass = 6;
-    return articleClass;
+// The longer of the two articles the composer can put before a word, as the line shows it.
+std::size_t longestArticle(const vm::ArticleTable& articles, const std::string& word) {
+    auto articleClass = static_cast<std::size_t>(vm::articleClassOf(word));
+    return std::max(articles.text[articleClass].size(), articles.text[articleClass + 7].size());
 }
 
-// The longer of the two articles of a class, as the line shows it.
-std::size_t longestArticle(int articleClass) {
-    static const std::array<std::size_t, 7> kLongest = {0, 2, 3, 2, 3, 3, 3};
-    return kLongest[static_cast<std::size_t>(articleClass)];
+// Masculine beginnings that take LO/UNO although a vowel follows the first letter, or that the
+// vocabulary keeps out: the composer, which looks only at the first two letters, would give
+// most of them IL/UN.
+bool needsLo(const std::string& word) {
+    if (word.empty()) return false;
+    std::string start = word.substr(0, 2);
+    return word[0] == 'Z' || word[0] == 'X' || word[0] == 'Y' || start == "GN" || start == "PS" || start == "PN";
 }
 
-void checkWord(const Word& word, int& plurals, Report& report) {
+struct WordFigures {
+    int plurals = 0;          // words the composer gives GLI/I
+    int vowelBeginnings = 0;  // words the composer gives an elided article
+};
+
+// The rules of one word that its letters and the composer's article rules decide.
+void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& figures, Report& report) {
     const std::string& text = word.text;
     bool accent = !text.empty() && text.back() == '\'';
     std::string letters = accent ? text.substr(0, text.size() - 1) : text;
@@ -381,27 +480,113 @@ void checkWord(const Word& word, int& plurals, Report& report) {
         report.fail(word.label, word.line, "length",
                     std::to_string(text.size()) + " characters, at most " + std::to_string(kMaxWordLength));
     }
-    char last = letters.back();
-    if (last == 'I' && !accent) {
-        ++plurals;
+    double articleClass = vm::articleClassOf(text);
+    if (articleClass == 6) {
+        ++figures.plurals;
+        report.fail(word.label, word.line, "plural",
+                    shown(text) + " ends in I: the composer gives it GLI or I, and a plural reads wrong after the phrases");
         return;
     }
-    if (last == 'A') return;  // feminine: LA/UNA, or L'/UN' before a vowel, whatever the consonants
-    if (last != 'O' && last != 'E' && !accent) {
+    if (articleClass == 3 || articleClass == 4) {
+        ++figures.vowelBeginnings;
+        report.fail(word.label, word.line, "beginning",
+                    shown(text) + " begins with a vowel or H: the line would show the elided article, " +
+                        articles.text[static_cast<std::size_t>(articleClass)] + ", followed by a space");
+        return;
+    }
+    char last = letters.back();
+    if (last != 'A' && last != 'O' && last != 'E' && !accent) {
         report.fail(word.label, word.line, "ending",
                     shown(text) + ": a noun ends in A or A' (feminine), O, E or an accented vowel (masculine)");
         return;
     }
-    char first = text[0];
-    if (isArticleVowel(first)) return;  // L'/UN
-    std::string start = text.substr(0, 2);
-    if (first == 'Z' || first == 'X' || first == 'Y' || start == "GN" || start == "PS" || start == "PN") {
+    if (vm::genderCodeOf(text) != "1") return;  // feminine: LA/UNA before any consonant
+    if (needsLo(text)) {
         report.fail(word.label, word.line, "masculine beginning",
-                    shown(text) + " needs LO/UNO, but a consonant and a vowel give it IL/UN");
-    } else if (text.size() >= 2 && !isArticleVowel(text[1]) && first != 'S') {
+                    shown(text) + " takes LO/UNO, but the composer gives it " + articles.text[1] + "/" +
+                        articles.text[8] + " or the line looks wrong; such words stay out");
+    } else if (articleClass == 2 && text[0] != 'S') {
         report.fail(word.label, word.line, "masculine beginning",
-                    shown(text) + " begins with two consonants and would get LO/UNO instead of IL/UN");
+                    shown(text) + " begins with two consonants: the composer gives it " + articles.text[2] + "/" +
+                        articles.text[9] + ", but it takes IL/UN");
     }
+}
+
+// The rules of the hand-kept lists and of the dictionary's plural flag.
+void checkWordLists(const Word& word, const Lists& lists, const std::map<std::string, std::string>& dictionaryFlags,
+                    Report& report) {
+    const std::string& text = word.text;
+    if (const ListEntry* e = lists.find("not a noun", text)) {
+        report.fail(word.label, word.line, "not a noun",
+                    shown(text) + " is no singular noun that takes both IL/LA and UN/UNA" + e->because());
+    }
+    if (const ListEntry* e = lists.find("taste", text)) {
+        report.fail(word.label, word.line, "taste", shown(text) + " can turn a line ugly" + e->because());
+    }
+    for (const ListEntry& e : lists.sections.count("misspelt") ? lists.sections.at("misspelt") : std::vector<ListEntry>{}) {
+        if (e.words[0] == text) {
+            report.fail(word.label, word.line, "spelling", shown(text) + " is not the noun: it is written " + e.words[1]);
+        }
+    }
+    bool feminine = vm::genderCodeOf(text) == "2";
+    if (feminine) {
+        if (const ListEntry* e = lists.find("masculine in A", text)) {
+            report.fail(word.label, word.line, "gender",
+                        shown(text) + " is masculine, but the composer gives it LA/UNA" + e->because());
+        } else if (text.back() == 'A') {
+            std::string lower;
+            for (char c : text) lower += static_cast<char>(c - 'A' + 'a');
+            auto flags = dictionaryFlags.find(lower);
+            // The dictionary's flag R forms a plural in -I, its flag Q one in -E: R alone marks a
+            // masculine noun.
+            if (flags != dictionaryFlags.end() && flags->second.find('R') != std::string::npos &&
+                flags->second.find('Q') == std::string::npos) {
+                report.fail(word.label, word.line, "gender",
+                            shown(text) + " has only a plural in -I in the dictionary: a masculine noun gets LA/UNA");
+            }
+        }
+    } else if (const ListEntry* e = lists.find("feminine not in A", text)) {
+        report.fail(word.label, word.line, "gender",
+                    shown(text) + " is feminine, but the composer gives it IL/UN" + e->because());
+    }
+    std::string end = text.size() >= 3 ? text.substr(text.size() - 3) : "";
+    if ((end == "ARE" || end == "ERE" || end == "IRE") && lists.find("noun in ARE ERE IRE", text) == nullptr) {
+        report.fail(word.label, word.line, "not a noun",
+                    shown(text) + " ends like an infinitive; a noun in -" + end + " passes only from the list in " +
+                        lists.path);
+    }
+}
+
+void checkSynonyms(const std::vector<Word>& words, const Lists& lists, Report& report) {
+    auto pairs = lists.sections.find("synonyms");
+    if (pairs == lists.sections.end()) return;
+    std::map<std::string, const Word*> at;
+    for (const Word& w : words) at.emplace(w.text, &w);
+    for (const ListEntry& e : pairs->second) {
+        auto a = at.find(e.words[0]);
+        auto b = at.find(e.words[1]);
+        if (a == at.end() || b == at.end()) continue;
+        report.fail(b->second->label, b->second->line, "synonyms",
+                    shown(e.words[1]) + " says the same as " + shown(e.words[0]) + " (" + a->second->label + ":" +
+                        std::to_string(a->second->line) + "); keep one");
+    }
+}
+
+// The dictionary's entries that end in A, with their affix flags.
+std::map<std::string, std::string> dictionaryFlagsOfA(Report& report) {
+    std::map<std::string, std::string> flags;
+    std::ifstream in(kDictionary, std::ios::binary);
+    if (!in) {
+        report.fail(kDictionary, 0, "dictionary", "cannot be read (install hunspell-it)");
+        return flags;
+    }
+    for (std::string line; std::getline(in, line);) {
+        std::size_t slash = line.find('/');
+        if (slash == std::string::npos || slash == 0 || line[slash - 1] != 'a') continue;
+        std::size_t end = line.find_first_of(" \t\r", slash);
+        flags[line.substr(0, slash)] = line.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+    }
+    return flags;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -427,6 +612,114 @@ Coverage rhymeCoverage(const std::vector<Word>& words, std::size_t n) {
                            static_cast<double>(words.size());
     }
     return coverage;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Rhymes by sound: the chance that two words of a rhyme set truly rhyme.
+
+struct RhymeGroup {
+    std::string ending;
+    std::size_t size = 0;
+    double p = 0;                               // the chance that two of its words share their key
+    std::map<std::string, std::size_t> keys;    // rhyme key -> words with it
+};
+
+struct TrueRhyme {
+    double figure = 0;               // the n-weighted mean of p over the groups
+    std::size_t groups = 0;
+    std::vector<RhymeGroup> worst;   // the groups with the lowest p
+};
+
+// Groups the words by their last m letters, as the composer compares them; a group counts when
+// it can give a rhyme set, that is when it holds the seed and kMinRhymes others.
+TrueRhyme trueRhyme(const std::vector<Word>& words, const std::map<std::string, std::string>& keys, std::size_t m) {
+    std::map<std::string, RhymeGroup> byEnding;
+    for (const Word& w : words) {
+        if (w.text.size() < m) continue;
+        RhymeGroup& g = byEnding[w.text.substr(w.text.size() - m)];
+        ++g.size;
+        auto key = keys.find(w.text);
+        ++g.keys[key == keys.end() ? "?" : key->second];
+    }
+    TrueRhyme result;
+    double weighted = 0;
+    double total = 0;
+    std::vector<RhymeGroup> counted;
+    for (auto& [ending, g] : byEnding) {
+        if (g.size < static_cast<std::size_t>(kMinRhymes) + 1) continue;
+        g.ending = ending;
+        double n = static_cast<double>(g.size);
+        double same = 0;
+        for (const auto& [key, k] : g.keys) same += static_cast<double>(k) * static_cast<double>(k - 1);
+        g.p = same / (n * (n - 1));
+        weighted += n * g.p;
+        total += n;
+        counted.push_back(g);
+    }
+    result.groups = counted.size();
+    result.figure = total > 0 ? weighted / total : 0;
+    std::stable_sort(counted.begin(), counted.end(), [](const RhymeGroup& a, const RhymeGroup& b) {
+        return a.p != b.p ? a.p < b.p : a.size > b.size;
+    });
+    counted.resize(std::min(counted.size(), kWorstGroupsShown));
+    result.worst = counted;
+    return result;
+}
+
+std::string decimal(double value, const char* format = "%.3f") {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void printWorstGroups(const TrueRhyme& figure) {
+    for (const RhymeGroup& g : figure.worst) {
+        std::cout << "      -" << g.ending << "  " << g.size << " words, p " << decimal(g.p) << ":";
+        std::vector<std::pair<std::size_t, std::string>> keys;
+        for (const auto& [key, k] : g.keys) keys.push_back({k, key});
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [k, key] : keys) std::cout << ' ' << key << ' ' << k;
+        std::cout << '\n';
+    }
+}
+
+// The rhyme keys of the words, espeak-ng's or the list's where the voice stresses a word
+// wrongly; an override that espeak-ng has come to agree with is a rule broken, so that the list
+// stays short and true.
+std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& words, const Lists& lists, Report& report) {
+    std::vector<std::string> asked;
+    std::set<std::string> seen;
+    for (const Word& w : words) {
+        if (w.text.empty() || !std::all_of(w.text.begin(), w.text.end(), [](char c) { return isCapital(c) || c == '\''; })) {
+            continue;  // only words of capitals reach the voice, so nothing else can become an option
+        }
+        if (seen.insert(w.text).second) asked.push_back(w.text);
+    }
+    auto overrides = lists.sections.find("rhyme key");
+    if (overrides != lists.sections.end()) {
+        for (const ListEntry& e : overrides->second) {
+            bool capitals = std::all_of(e.words[0].begin(), e.words[0].end(), [](char c) { return isCapital(c) || c == '\''; });
+            if (capitals && seen.insert(e.words[0]).second) asked.push_back(e.words[0]);
+        }
+    }
+    std::string why;
+    auto keys = vm::tools::rhymeKeys(asked, why);
+    if (!keys) {
+        report.fail("rhymes", 0, "pronunciation", why);
+        return {};
+    }
+    if (overrides != lists.sections.end()) {
+        for (const ListEntry& e : overrides->second) {
+            auto spoken = keys->find(e.words[0]);
+            if (spoken != keys->end() && spoken->second == e.words[1]) {
+                report.fail(lists.path, e.line, "rhyme key",
+                            shown(e.words[0]) + ": espeak-ng now gives the key " + e.words[1] + " itself; remove the entry");
+            }
+            (*keys)[e.words[0]] = e.words[1];
+        }
+    }
+    return *keys;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -497,61 +790,20 @@ Exceptions readExceptions(const std::string& path, Report& report) {
     return exceptions;
 }
 
-// Runs hunspell on the spellings, one per line, and returns the ones it does not know. The
-// spellings go in through a temporary file, so that the answer can never block the question.
+// Runs hunspell on the spellings, one per line, and returns the ones it does not know.
 bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown, std::string& why) {
-    std::FILE* input = std::tmpfile();
-    if (input == nullptr) {
-        why = "no temporary file for the words";
-        return false;
-    }
-    for (const std::string& s : spellings) std::fprintf(input, "%s\n", s.c_str());
-    std::fflush(input);
-    std::rewind(input);
-
-    int output[2];
-    if (::pipe(output) != 0) {
-        std::fclose(input);
-        why = "no pipe to hunspell";
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ::fileno(input), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    std::array<std::string, 6> args = {"hunspell", "-d", "it_IT", "-i", "utf-8", "-l"};
-    std::array<char*, 7> argv{};  // the arguments and the closing null pointer
-    for (std::size_t i = 0; i < args.size(); ++i) argv[i] = args[i].data();
-    char* envp[] = {nullptr};
-
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, kHunspell, &actions, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    std::fclose(input);
-    if (spawned != 0) {
-        ::close(output[0]);
+    std::string input;
+    for (const std::string& s : spellings) input += s + "\n";
+    vm::tools::ChildResult run = vm::tools::runChild(kHunspell, {"hunspell", "-d", "it_IT", "-i", "utf-8", "-l"}, input);
+    if (!run.ran) {
         why = std::string(kHunspell) + " cannot be started (install hunspell and hunspell-it)";
         return false;
     }
-
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0) break;
-        answer.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(output[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (run.status != 0) {
         why = "hunspell failed (is the Italian dictionary hunspell-it installed?)";
         return false;
     }
-    std::istringstream lines(answer);
+    std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty()) unknown.insert(line);
     }
@@ -622,7 +874,7 @@ std::string percent(double value) {
 }
 
 int usage() {
-    std::cerr << "usage: vocab-check [FOLDER] [--exceptions FILE]\n"
+    std::cerr << "usage: vocab-check [FOLDER] [--exceptions FILE] [--lists FILE]\n"
                  "Checks the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI).\n";
     return 2;
 }
@@ -632,11 +884,14 @@ int usage() {
 int main(int argc, char** argv) {
     std::string folder = "DATI";
     std::string exceptionsPath = VM_VOCAB_EXCEPTIONS;
+    std::string listsPath = VM_VOCAB_LISTS;
     bool folderGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--exceptions" && i + 1 < argc) {
             exceptionsPath = argv[++i];
+        } else if (arg == "--lists" && i + 1 < argc) {
+            listsPath = argv[++i];
         } else if (arg == "--help" || arg == "-h" || arg.rfind("-", 0) == 0 || folderGiven) {
             return usage();
         } else {
@@ -666,10 +921,11 @@ int main(int argc, char** argv) {
     VocabFile& frasi = files[0];
     VocabFile& parole = files[1];
     VocabFile& parole2 = files[2];
+    Lists lists = readLists(listsPath, report);
 
     std::vector<Entry> phrases;
     if (frasi.present) phrases = entriesBeforeTerminator(frasi, kMinPhrases, kMaxPhrases, "phrases", report);
-    checkPhrases(frasi, phrases, report);
+    checkPhrases(frasi, phrases, lists, report);
 
     std::vector<Word> words;
     std::vector<Entry> first = parole.present ? firstFileWords(parole, report) : std::vector<Entry>{};
@@ -680,20 +936,21 @@ int main(int argc, char** argv) {
     for (const Entry& e : first) words.push_back({e.text, parole.label, e.line});
     for (const Entry& e : second) words.push_back({e.text, parole2.label, e.line});
 
-    int plurals = 0;
+    vm::ArticleTable articles;
+    vm::fillArticleTable(articles);
+    std::map<std::string, std::string> dictionaryFlags = dictionaryFlagsOfA(report);
+    WordFigures wordFigures;
     std::map<std::string, const Word*> firstStand;
     for (const Word& word : words) {
-        checkWord(word, plurals, report);
+        checkWord(word, articles, wordFigures, report);
+        checkWordLists(word, lists, dictionaryFlags, report);
         auto [it, fresh] = firstStand.emplace(word.text, &word);
         if (!fresh) {
             report.fail(word.label, word.line, "duplicate",
                         shown(word.text) + " already stands in " + it->second->label + ":" + std::to_string(it->second->line));
         }
     }
-    if (plurals > kMaxPlurals) {
-        report.fail(parole.label, 0, "plurals",
-                    std::to_string(plurals) + " words end in I, at most " + std::to_string(kMaxPlurals));
-    }
+    checkSynonyms(words, lists, report);
     if (static_cast<int>(firstStand.size()) < kMinDistinctWords) {
         report.fail(parole2.label, 0, "count",
                     std::to_string(firstStand.size()) + " distinct words in both files, at least " +
@@ -701,7 +958,7 @@ int main(int argc, char** argv) {
     }
 
     // The longest line the composer can build: the longest phrase with the longest article and
-    // word, indented and closed by an end mark.
+    // word, indented and closed by an end mark, all within the width the poem screen shows.
     const Entry* longestPhrase = nullptr;
     for (const Entry& p : phrases) {
         if (longestPhrase == nullptr || p.text.size() > longestPhrase->text.size()) longestPhrase = &p;
@@ -709,20 +966,22 @@ int main(int argc, char** argv) {
     const Word* longestWord = nullptr;
     std::size_t longestTail = 0;
     for (const Word& w : words) {
-        std::size_t tail = longestArticle(articleClassOf(w.text)) + 1 + w.text.size();
+        std::size_t tail = longestArticle(articles, w.text) + 1 + w.text.size();
         if (longestWord == nullptr || tail > longestTail) {
             longestWord = &w;
             longestTail = tail;
         }
     }
+    const auto indent = static_cast<std::size_t>(vm::kLineIndent);
+    const auto columns = static_cast<std::size_t>(vm::kPoemColumns);
     std::size_t longestLine = 0;
     if (longestPhrase != nullptr && longestWord != nullptr) {
-        longestLine = kIndent + longestPhrase->text.size() + 1 + longestTail + 1;
-        if (longestLine > kPoemColumns) {
+        longestLine = indent + longestPhrase->text.size() + 1 + longestTail + 1;
+        if (longestLine > columns) {
             report.fail(frasi.label, longestPhrase->line, "line length",
                         "this phrase with " + shown(longestWord->text) + " (" + longestWord->label + ":" +
                             std::to_string(longestWord->line) + ") makes a line of " + std::to_string(longestLine) +
-                            " columns, more than the " + std::to_string(kPoemColumns) + " of the poem screen");
+                            " columns, more than the " + std::to_string(columns) + " of the poem screen");
         }
     }
 
@@ -739,6 +998,21 @@ int main(int argc, char** argv) {
                         " others sharing their last 3 letters, at least " + percent(kMinCoverageAt3) + " needed");
     }
 
+    std::map<std::string, std::string> keys = checkedRhymeKeys(words, lists, report);
+    TrueRhyme true2 = trueRhyme(words, keys, 2);
+    TrueRhyme true3 = trueRhyme(words, keys, 3);
+    if (!keys.empty()) {
+        const std::array<std::pair<const TrueRhyme*, double>, 2> targets = {{{&true2, kMinTrueRhymeAt2}, {&true3, kMinTrueRhymeAt3}}};
+        for (std::size_t m = 0; m < targets.size(); ++m) {
+            if (!words.empty() && targets[m].first->figure < targets[m].second) {
+                report.fail(parole.label, 0, "true rhymes",
+                            "two words of a rhyme set on " + std::to_string(m + 2) + " letters truly rhyme with a chance of " +
+                                decimal(targets[m].first->figure) + ", at least " + decimal(targets[m].second, "%.2f") +
+                                " needed");
+            }
+        }
+    }
+
     Exceptions exceptions = readExceptions(exceptionsPath, report);
     std::vector<std::pair<Entry, std::string>> spellItems;
     for (const Entry& p : phrases) spellItems.push_back({p, frasi.label});
@@ -750,12 +1024,19 @@ int main(int argc, char** argv) {
               << "  words              " << words.size() << " (" << first.size() << " in Parole, " << second.size()
               << " in Parole2)\n"
               << "  distinct words     " << firstStand.size() << '\n'
-              << "  plurals            " << plurals << '\n'
-              << "  rhymes, 2 letters  " << percent(at2.percent) << " of the words have " << kMinRhymes
+              << "  true rhymes, 2     " << decimal(true2.figure) << " over " << true2.groups << " groups of "
+              << kMinRhymes + 1 << " or more, at least " << decimal(kMinTrueRhymeAt2, "%.2f") << '\n';
+    printWorstGroups(true2);
+    std::cout << "  true rhymes, 3     " << decimal(true3.figure) << " over " << true3.groups << " groups of "
+              << kMinRhymes + 1 << " or more, at least " << decimal(kMinTrueRhymeAt3, "%.2f") << '\n';
+    printWorstGroups(true3);
+    std::cout << "  rhymes, 2 letters  " << percent(at2.percent) << " of the words have " << kMinRhymes
               << " or more\n"
               << "  rhymes, 3 letters  " << percent(at3.percent) << " of the words have " << kMinRhymes
               << " or more\n"
-              << "  longest line       " << longestLine << " columns of " << kPoemColumns;
+              << "  vowel or H first   " << wordFigures.vowelBeginnings << '\n'
+              << "  plurals            " << wordFigures.plurals << '\n'
+              << "  longest line       " << longestLine << " columns of " << columns;
     if (longestPhrase != nullptr && longestWord != nullptr) {
         std::cout << " (phrase " << longestPhrase->text.size() << " characters, line " << longestPhrase->line
                   << "; word " << shown(longestWord->text) << ")";

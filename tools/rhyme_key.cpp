@@ -1,0 +1,115 @@
+#include "rhyme_key.h"
+
+#include <sstream>
+
+#include "child_process.h"
+
+namespace vm::tools {
+
+namespace {
+
+const char* const kEspeak = "/usr/bin/espeak-ng";
+
+// The UTF-8 characters of a text, each as the bytes that spell it.
+std::vector<std::string> charactersOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+bool isKeyVowel(const std::string& c) {
+    return c == "a" || c == "e" || c == "i" || c == "o" || c == "u";
+}
+
+}  // namespace
+
+std::string spokenForm(const std::string& word) {
+    std::string lower;
+    for (char c : word) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower.size() < 2 || lower.back() != '\'') return lower;
+    std::string stem = lower.substr(0, lower.size() - 2);
+    switch (lower[lower.size() - 2]) {
+        case 'a': return stem + "\xC3\xA0";
+        case 'e': return stem + "\xC3\xA8";
+        case 'i': return stem + "\xC3\xAC";
+        case 'o': return stem + "\xC3\xB2";
+        case 'u': return stem + "\xC3\xB9";
+        default: return lower;
+    }
+}
+
+std::string rhymeKeyOf(const std::string& phonemes) {
+    const std::string kStress = "\xCB\x88";     // ˈ
+    const std::string kSecondary = "\xCB\x8C";  // ˌ
+    const std::string kLength = "\xCB\x90";     // ː
+    const std::map<std::string, std::string> kSameVowel = {
+        {"\xC9\x9B", "e"},  // ɛ
+        {"\xC9\x94", "o"},  // ɔ
+        {"\xC9\xAA", "i"},  // ɪ
+        {"\xCA\x8A", "u"},  // ʊ
+    };
+    std::vector<std::string> chars = charactersOf(phonemes);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] == kStress) from = i + 1;
+    }
+    std::vector<std::string> key;
+    for (std::size_t i = from; i < chars.size(); ++i) {
+        std::string c = chars[i];
+        if (c == kSecondary || c == " " || c == "\n" || c == "\r") continue;
+        auto same = kSameVowel.find(c);
+        if (same != kSameVowel.end()) c = same->second;
+        if (c != kLength) {
+            key.push_back(c);
+            continue;
+        }
+        if (key.empty() || isKeyVowel(key.back())) continue;
+        // An affricate (tʃ, dʒ, ts, dz) is doubled as a whole.
+        std::size_t n = key.size();
+        bool affricate = n >= 2 && ((key[n - 2] == "t" && (key[n - 1] == "\xCA\x83" || key[n - 1] == "s")) ||
+                                    (key[n - 2] == "d" && (key[n - 1] == "\xCA\x92" || key[n - 1] == "z")));
+        if (affricate) {
+            key.push_back(key[n - 2]);
+            key.push_back(key[n - 1]);
+        } else {
+            key.push_back(key[n - 1]);
+        }
+    }
+    std::string out;
+    bool started = false;
+    for (const std::string& c : key) {
+        started = started || isKeyVowel(c);
+        if (started) out += c;
+    }
+    return out;
+}
+
+std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words, std::string& why) {
+    std::string input;
+    for (const std::string& w : words) input += spokenForm(w) + "\n";
+    ChildResult run = runChild(kEspeak, {"espeak-ng", "-v", "it", "-q", "--ipa"}, input);
+    if (!run.ran || run.status != 0) {
+        why = std::string(kEspeak) + " cannot be run (install espeak-ng)";
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    std::istringstream answer(run.output);
+    for (std::string line; std::getline(answer, line);) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+    }
+    if (lines.size() != words.size()) {
+        why = "espeak-ng gave " + std::to_string(lines.size()) + " lines of phonemes for " +
+              std::to_string(words.size()) + " words";
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> keys;
+    for (std::size_t i = 0; i < words.size(); ++i) keys[words[i]] = rhymeKeyOf(lines[i]);
+    return keys;
+}
+
+}  // namespace vm::tools
