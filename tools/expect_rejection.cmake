@@ -1,7 +1,12 @@
 # Runs vocab-check on a broken vocabulary. Passes only when the checker fails (exit status 1) and
-# its report holds every line of EXPECTED, so that each broken rule is shown to be named.
-#   cmake -DCHECKER=... -DFOLDER=... -DEXPECTED=... -P expect_rejection.cmake
-execute_process(COMMAND ${CHECKER} ${FOLDER}
+# its report holds every line of EXPECTED, so that each broken rule is shown to be named. LISTS,
+# when given, is the hand-kept word lists file the checker reads instead of its own.
+#   cmake -DCHECKER=... -DFOLDER=... -DEXPECTED=... [-DLISTS=...] -P expect_rejection.cmake
+set(arguments ${FOLDER})
+if(LISTS)
+  list(APPEND arguments --lists ${LISTS})
+endif()
+execute_process(COMMAND ${CHECKER} ${arguments}
   RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE errors)
 message("${report}${errors}")
 if(NOT status EQUAL 1)
