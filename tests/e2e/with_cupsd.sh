@@ -16,6 +16,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 if [ "${1:-}" = --own-mounts ]; then
   shift
+  # Root in a container may still be refused mount namespaces, like a user is refused the scheduler.
+  if ! unshare --mount true 2>/dev/null; then
+    echo "SKIP: this machine gives no mount namespace of its own, even to root"
+    exit 77
+  fi
   exec unshare --mount --propagation private bash "$0" "$@"
 fi
 here=$(cd "$(dirname "$0")" && pwd)
