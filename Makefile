@@ -1,6 +1,6 @@
 # The two commands: `make run` starts the program, `make test` runs the whole test suite.
 # Both install what is missing first: `make run` what building and running need, `make test`
-# everything the tests use too.
+# everything the tests use too (`make web`, the browser page, what building the page needs).
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
@@ -8,16 +8,29 @@ TEST := build/test
 SANITIZE := build/sanitize
 BENCH := build/bench
 DEB := build/deb
+# The browser edition: its WebAssembly build, and the page it puts together.
+WASM := build/wasm
+WEB := build/web
+# The node that runs the WebAssembly compiler's own scripts does not look in Debian's folder of
+# node modules by itself.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+# Where the browser tests find the page and the replay runner in WebAssembly.
+WEB_TESTS := -DVM_WEB_PAGE=$(CURDIR)/$(WEB) -DVM_WASM_REPLAY=$(CURDIR)/$(WASM)/versimacchinatore-replay.js
+SERVE_PORT ?= 8080
 # Where `make install` puts the program (under DESTDIR, when given, for staging).
 PREFIX ?= /usr/local
 
-.PHONY: run test test-sanitize bench fuzz deps deps-run deps-deb build install uninstall deb clean
+.PHONY: run test test-sanitize bench fuzz deps deps-run deps-deb deps-web build install uninstall \
+	deb web web-build serve-web clean
 
 deps-run:
 	@scripts/install-deps.sh run
 
 deps-deb:
 	@scripts/install-deps.sh deb
+
+deps-web:
+	@scripts/install-deps.sh web
 
 deps:
 	@scripts/install-deps.sh test
@@ -49,28 +62,41 @@ uninstall:
 deb: deps-deb
 	@JOBS=$(JOBS) scripts/build-deb.sh $(DEB)
 
+# The browser page in $(WEB): index.html, its script and style sheet, the program's .js and
+# .wasm, and the vocabulary in DATI/ beside them, for any static web host.
+web: deps-web web-build
+
+web-build:
+	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=Release -DVM_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WASM) -j $(JOBS) -- --no-print-directory
+
+# The page on this machine only, for trying it in a browser.
+serve-web: web
+	@echo "The page is at http://127.0.0.1:$(SERVE_PORT)/ (Ctrl-C stops the server)"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(SERVE_PORT)
+
 # An end-to-end test that fails is run once more, and reported as retried; see the script.
 RUN_TESTS := scripts/run-tests.sh
 
 # The test builds read no installed vocabulary: their data folder is one in the build tree that
 # no test creates, so a copy of the program installed on the machine never takes part.
-test: deps
-	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary
+test: deps web-build
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary $(WEB_TESTS)
 	cmake --build $(TEST) -j $(JOBS)
 	$(RUN_TESTS) $(TEST) $(JOBS)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
-	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_DATA_DIR=$(CURDIR)/$(SANITIZE)/no-installed-vocabulary
+test-sanitize: deps web-build
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_DATA_DIR=$(CURDIR)/$(SANITIZE)/no-installed-vocabulary $(WEB_TESTS)
 	cmake --build $(SANITIZE) -j $(JOBS)
 	$(RUN_TESTS) $(SANITIZE) $(JOBS)
 
 # The benchmarks, built in release mode in their own folder, run on the shipped vocabulary; every
 # figure is printed beside its target. Not part of `make test`.
-bench: deps
+bench: deps web-build
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVM_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(BENCH) -j $(JOBS)
-	@bench/run.sh $(BENCH)
+	@VM_BENCH_WEB=$(WEB) bench/run.sh $(BENCH)
 
 clean:
 	rm -rf build

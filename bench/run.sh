@@ -2,6 +2,8 @@
 # Runs every benchmark and prints each figure beside its target.
 # Usage: bench/run.sh BUILD_DIR   (the build made with -DVM_BENCH=ON, in release mode)
 # It runs in the folder whose DATI/ holds the vocabulary: the project's root, or VM_BENCH_DATA.
+# With VM_BENCH_WEB set to the browser page's folder (make web builds it), the page's figures in
+# headless Chromium too.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -97,6 +99,13 @@ sleep 0.5
 measure "$pid" 10 "poem and rotating menu for 10 s" 1
 tmux -L "$socket" send-keys -t idle 2
 sleep 0.5
+
+if [ -n "${VM_BENCH_WEB:-}" ]; then
+  echo
+  echo "== browser page in headless Chromium"
+  node "$root/bench/web_figures.mjs" "$(cd "$VM_BENCH_WEB" && pwd)" | tee "$scratch/out"
+  grep '^figure|' "$scratch/out" >>"$figures" || true
+fi
 
 echo
 echo "== figures"

@@ -5,36 +5,22 @@
 
 namespace vm {
 
-ReplayDevices::ReplayDevices(ReplayScript script) : script_(std::move(script)) {}
+ReplayDevices::ReplayDevices(ReplayScript script) : input_(std::move(script)) {}
 
 void ReplayDevices::show(const Grid&) {}
 
-std::string ReplayDevices::pollKey() {
-    if (polls_ >= script_.maxPolls) throw PowerOff{};
-    ++polls_;
-    auto [first, last] = script_.keys.equal_range(polls_);
-    for (auto it = first; it != last; ++it) queue_.push_back(it->second);
-    if (queue_.empty()) return {};
-    std::string key = std::move(queue_.front());
-    queue_.pop_front();
-    return key;
-}
+std::string ReplayDevices::pollKey() { return input_.pollKey(); }
 
 void ReplayDevices::bell() { ++bells_; }
 
-std::int32_t ReplayDevices::clockHundredths() {
-    const std::int64_t reading =
-        (script_.clockStart + static_cast<std::int64_t>(readings_) * script_.tick) % kHundredthsPerDay;
-    ++readings_;
-    return static_cast<std::int32_t>(reading);
-}
+std::int32_t ReplayDevices::clockHundredths() { return input_.clockHundredths(); }
 
-void ReplayDevices::awaitKeyAfterFatal() { queue_.clear(); }
+void ReplayDevices::awaitKeyAfterFatal() { input_.dropWaitingKeys(); }
 
 std::string ReplayDevices::printerSend(std::string_view bytes) {
-    if (script_.printerFile.empty()) return "Device unavailable";
+    if (input_.script().printerFile.empty()) return "Device unavailable";
     if (!printer_.is_open()) {
-        printer_.open(script_.printerFile, std::ios::binary | std::ios::trunc);
+        printer_.open(input_.script().printerFile, std::ios::binary | std::ios::trunc);
         if (!printer_) return "Device unavailable";
     }
     printer_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -1,7 +1,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "replay/replay_devices.h"
+#include "devices/devices.h"
+#include "replay/scripted_input.h"
 
 namespace vm {
 

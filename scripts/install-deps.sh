@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, the Debian packages that this machine lacks for one use of the project:
+# Installs, with apt-get, the Debian packages that this machine lacks for one use of the project,
+# and for the tests the browser tests' npm packages as the lock file pins them:
 #
 #   install-deps.sh run     building and running the program (`make run`, `make install`)
 #   install-deps.sh deb     that, and building the Debian package (`make deb`)
-#   install-deps.sh test    everything: the tests, benchmarks and fuzzers too (the default)
+#   install-deps.sh web     building the browser page (`make web`)
+#   install-deps.sh test    everything: the page, the tests, benchmarks and fuzzers too (the
+#                           default)
 #
 # Installs nothing when everything is there.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 run_packages=(
   g++ make cmake pkg-config          # the build
@@ -15,6 +19,9 @@ run_packages=(
 )
 deb_packages=(
   build-essential debhelper          # dpkg-buildpackage with debhelper's CMake build system
+)
+web_packages=(
+  emscripten make cmake              # the program in WebAssembly (with the system's clang)
 )
 test_packages=(
   cups                               # the scheduler the printer tests start
@@ -26,14 +33,29 @@ test_packages=(
   espeak-ng                          # the vocabulary's rhymes, checked by their sound
   clang libclang-rt-14-dev           # the fuzzers
   lintian man-db desktop-file-utils  # the package's checks
+  chromium fonts-dejavu-core         # the browser the page is tested in, and the screen's font
 )
 
-case "${1:-test}" in
+use=${1:-test}
+case "$use" in
   run) packages=("${run_packages[@]}") ;;
   deb) packages=("${run_packages[@]}" "${deb_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${deb_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|deb|test]" >&2; exit 2 ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${deb_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|deb|web|test]" >&2; exit 2 ;;
 esac
+# The browser tests' driver comes from npm, whose client some node packages bring themselves.
+if [ "$use" = test ] && ! command -v npm >/dev/null; then packages+=(npm); fi
+
+# The npm packages, exactly as the lock file has them, with no install scripts: nothing is
+# downloaded beside them (the tests drive the Debian browser).
+install_npm_packages() {
+  [ "$use" = test ] || return 0
+  if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    echo "Installing the browser tests' npm packages"
+    npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,7 +63,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_npm_packages
+  exit 0
+fi
 
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
@@ -54,3 +79,4 @@ else
 fi
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}"
+install_npm_packages

@@ -1,0 +1,52 @@
+// A replay's script: the clock's readings and the key presses, poll by poll. The replay runner's
+// devices take their clock and keys from it, and so does a scripted run of the browser edition.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vm {
+
+struct ReplayScript {
+    std::int32_t clockStart = 12 * 3600 * 100;  // hundredths since midnight of the first reading
+    std::int32_t tick = 1;                      // hundredths the clock moves on after each reading
+    std::multimap<long, std::string> keys;      // poll number -> key-poll text pressed before it
+    long maxPolls = 1'000'000;                  // polls allowed before the power goes off
+    std::string printerFile;                    // "" when the printer is absent
+};
+
+// Raised when the run has made its allowed number of polls, as if the machine were switched off.
+struct PowerOff {};
+
+class ScriptedInput {
+public:
+    explicit ScriptedInput(ReplayScript script);
+
+    // The next key poll's text ("" when no key waits); PowerOff once the script's polls are spent.
+    std::string pollKey();
+    // The next reading of the scripted clock, in hundredths since midnight.
+    std::int32_t clockHundredths();
+    // Throws away the keys pressed but not yet taken.
+    void dropWaitingKeys() { queue_.clear(); }
+
+    const ReplayScript& script() const { return script_; }
+    long polls() const { return polls_; }
+    long clockReadings() const { return readings_; }
+
+private:
+    ReplayScript script_;
+    std::deque<std::string> queue_;  // keys pressed and not yet taken, oldest first
+    long polls_ = 0;                 // key polls made
+    long readings_ = 0;              // clock readings taken
+};
+
+// "\r", "\e", "\b", "\t", "\0", "\\" and "\xHH" in a key text; false for a malformed escape.
+bool decodeKeyText(const std::string& written, std::string& key);
+// Parses the runner's options; false with a message for a bad one.
+bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& script,
+                        std::string& error);
+
+}  // namespace vm

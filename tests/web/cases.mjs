@@ -1,0 +1,41 @@
+// The scripts that the browser edition runs against the native replay runner: the replay's
+// options, the vocabulary they run on, and whether the printer is there.
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+export const VOCABULARY_FILES = ["Frasi", "Parole", "Parole2"];
+
+// vocabulary: the files of the shipped DATI/ that the run has (none: no DATI/ at all).
+export const CASES = [
+  { name: "the title screen during its countdown", options: ["--max-polls", "200"] },
+  { name: "the countdown run out, the first poem and its menu", options: ["--max-polls", "800"] },
+  { name: "professional mode switched on at the title",
+    options: ["--key", "5:x", "--max-polls", "800"] },
+  { name: "several poems", options: ["--key", "600:1", "--key", "700:1", "--key", "800:1", "--max-polls", "1300"] },
+  { name: "colour, professional and auto mode switched, then a new poem",
+    options: ["--key", "600:C", "--key", "620:P", "--key", "640:X", "--key", "700:1", "--max-polls", "1500"] },
+  { name: "colour mode switched twice", options: ["--key", "600:c", "--key", "700:c", "--max-polls", "900"] },
+  { name: "a print", options: ["--key", "600:S", "--max-polls", "900"], printer: true },
+  { name: "a print, then key 2 typed during it", options: ["--key", "600:S", "--key", "602:2", "--max-polls", "900"], printer: true },
+  { name: "key 2 ends the program", options: ["--key", "600:2"] },
+  { name: "keys without a character in the menu",
+    options: ["--key", "600:\\0;", "--key", "601:\\0\\x86", "--key", "602:\\e", "--max-polls", "700"] },
+  { name: "the clock across midnight, read every 7 hundredths",
+    options: ["--clock", "23:59:58.00", "--tick", "7", "--max-polls", "900"] },
+  { name: "a frozen clock", options: ["--clock", "08:30:00.00", "--tick", "0", "--key", "3:a", "--max-polls", "400"] },
+  { name: "the fatal report with a vocabulary file missing",
+    options: ["--max-polls", "900"], vocabulary: ["Frasi", "Parole"] },
+  { name: "the fatal report with no vocabulary folder", options: ["--max-polls", "900"], vocabulary: [] },
+];
+
+// A new folder holding the case's DATI/ (copied from the shipped one) and nothing else.
+export function prepareFolder(sourceDir, testCase) {
+  const folder = mkdtempSync(path.join(tmpdir(), "vm-web-case-"));
+  const files = testCase.vocabulary ?? VOCABULARY_FILES;
+  if (files.length > 0) mkdirSync(path.join(folder, "DATI"));
+  for (const file of files) {
+    copyFileSync(path.join(sourceDir, "DATI", file), path.join(folder, "DATI", file));
+  }
+  return { folder, vocabulary: path.join(folder, "DATI"), remove: () => rmSync(folder, { recursive: true, force: true }) };
+}

@@ -1,0 +1,231 @@
+// The page in headless Chromium in real time, with the browser's clock and keys typed into it:
+// the title and its five-second countdown, the rotating menu, a typed key that composes a new
+// poem, one bell per accepted key, each poem announced once, a print (its area and its printed
+// layout), the end and starting again, and the touch screen's buttons. Waits poll the page with
+// a deadline; no figure of time is asserted but the countdown's five seconds, which cannot be
+// shorter.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { promisify } from "node:util";
+
+import { launchBrowser, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
+
+const { VM_WEB_PAGE } = process.env;
+
+const TITLE = "                   * V E R S I M A C C H I N A T O R E *  v. 2.1";
+const CREDIT = "                           POESIE SU MISURA 2026";
+const PROMPT = "         Premere un tasto per inserire il modo professionale prima che";
+const MENU_PREFIX = "1 - Nuova Poesia  2 - Termina   ";
+const MENU_ITEMS = ["L - Legge", "S - Stampa", "A - Archivia", "P - Pro", "X - Auto", "C - Col"];
+const WAIT = { timeout: 30_000, polling: 20 };
+
+let browser;
+let server;
+before(async () => {
+  browser = await launchBrowser();
+  server = await servePage(VM_WEB_PAGE);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const rowsOf = (tab) => tab.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent));
+// The poem's rows: 3 to 23.
+const poemOf = async (tab) => (await rowsOf(tab)).slice(2, 23);
+const menuItemOf = (row) => MENU_ITEMS.find((item) => row.slice(28).startsWith(MENU_PREFIX + item));
+
+// Waits until the program has taken every key typed so far: a few polls after the typing.
+async function keysTaken(tab) {
+  const { polls } = await pageStatus(tab);
+  await tab.waitForFunction((since) => globalThis.versimacchinatore.polls > since + 3, WAIT, polls);
+}
+
+// A new tab with the page, watched from its start, once the title's countdown is drawn.
+async function openAtTitle(prepare) {
+  const opened = await openPage(browser, server.url, async (tab) => {
+    await prepare?.(tab);
+    await watchPage(tab);
+  });
+  await opened.tab.waitForFunction(() => globalThis.watched.countdownShown !== null, WAIT);
+  return opened;
+}
+
+// Closes the tab, which must have met no policy violation, script error or missing file.
+async function closeClean({ tab, problems }) {
+  assert.deepEqual(problems, []);
+  await tab.close();
+}
+
+// Waits until row 1 shows the menu, or the menu with the given item.
+async function waitForMenu(tab, item = "") {
+  await tab.waitForFunction((text) =>
+    document.querySelector("#screen .row").textContent.includes(text), WAIT, MENU_PREFIX + item);
+}
+
+test("the title, its countdown run out after five seconds, a modifier alone is no key, then the first poem", async () => {
+  const opened = await openAtTitle();
+  const { tab } = opened;
+  await tab.keyboard.press("Shift");
+  await tab.keyboard.press("Control");
+  await tab.waitForFunction(() => globalThis.watched.countdownEnded !== null, WAIT);
+  const seen = await watched(tab);
+
+  assert.equal(seen.title[1], TITLE.padEnd(80));
+  assert.equal(seen.title[3], CREDIT.padEnd(80));
+  assert.equal(seen.title[7], PROMPT.padEnd(80));
+  assert.deepEqual([seen.titleColours[1].filter((c) => c !== "c15"), seen.titleColours[3], seen.titleColours[7]],
+    [["c10"], ["c2"], ["c4"]]);
+  assert.ok(seen.titleColours[8].includes("c12"), "the countdown is in light red");
+  assert.ok(seen.countdownEnded - seen.countdownShown >= 4900,
+    `the countdown ran out after ${seen.countdownEnded - seen.countdownShown} ms`);
+  // 10.0 first, then the seconds left, falling to the last tenth.
+  const shown = seen.countdown.map((text) => Number(text.slice(0, 4)));
+  assert.equal(shown[0], 10);
+  assert.ok(shown.length > 20, `only ${shown.length} countdown texts were shown`);
+  assert.deepEqual(shown.slice(1), [...shown.slice(1)].sort((a, b) => b - a));
+  assert.ok(shown.at(-1) <= 0.2 && shown[1] >= 4.8, `the countdown went from ${shown[1]} to ${shown.at(-1)}`);
+
+  await waitForMenu(tab);
+  assert.ok(!(await rowsOf(tab)).some((row) => row.includes("PROFESSIONAL MODE")), "the modifiers switched professional mode on");
+  const { announcements } = await watched(tab);
+  assert.equal(announcements.length, 2, "the title and the first poem, each once");
+  assert.ok(announcements[0].includes(TITLE.trim()) && announcements[0].includes(PROMPT.trim()));
+  assert.ok(announcements[1].includes((await poemOf(tab))[0].trim()));
+  await closeClean(opened);
+});
+
+test("a key at the title, the rotating menu, a new poem, a bell for each accepted key and each poem announced once", async () => {
+  const opened = await openAtTitle();
+  const { tab } = opened;
+  await tab.keyboard.press("x");
+  await waitForMenu(tab);
+  assert.ok((await watched(tab)).countdownEnded - (await watched(tab)).countdownShown < 4000,
+    "the key did not end the countdown");
+
+  // About one item a second, in the menu's order: three different items within four seconds.
+  const items = [];
+  const until = Date.now() + 4000;
+  while (Date.now() < until) {
+    const item = menuItemOf((await rowsOf(tab))[0]);
+    if (item !== undefined && item !== items.at(-1)) items.push(item);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.ok(items.length >= 3, `the menu showed only ${items}`);
+  const first = MENU_ITEMS.indexOf(items[0]);
+  assert.deepEqual(items, items.map((_, i) => MENU_ITEMS[(first + i) % MENU_ITEMS.length]));
+  await waitForMenu(tab, "P - Pro  OFF");
+
+  const firstPoem = await poemOf(tab);
+  assert.equal((await watched(tab)).announcements.length, 2, "the title and the first poem");
+  assert.ok((await watched(tab)).announcements[1].includes(firstPoem[0].trim()));
+
+  await tab.keyboard.press("z");
+  await keysTaken(tab);
+  assert.equal((await pageStatus(tab)).bells, 0, "a key that is no command rang");
+
+  await tab.keyboard.press("1");
+  await tab.waitForFunction((before) => [...document.querySelectorAll("#screen .row")].slice(2, 23)
+    .map((row) => row.textContent).join("\n") !== before, WAIT, firstPoem.join("\n"));
+  await waitForMenu(tab);
+  await keysTaken(tab);
+  const secondPoem = await poemOf(tab);
+  assert.notDeepEqual(secondPoem, firstPoem);
+  assert.ok(secondPoem[0].trim().length > 0, "the new poem has no first line");
+
+  // P switches professional mode off and shows its item at once, and tells a screen reader
+  // nothing new; C redraws the poem in colour.
+  await tab.keyboard.press("p");
+  await waitForMenu(tab, "P - Pro  ON ");
+  await keysTaken(tab);
+  const { announcements } = await watched(tab);
+  assert.equal(announcements.length, 3, "the title and the two poems, each once");
+  assert.ok(announcements[2].includes(secondPoem[0].trim()));
+  await tab.keyboard.press("C");
+  await tab.waitForFunction(() => document.querySelectorAll("#screen .row")[2].querySelector(".c12") !== null, WAIT);
+  await keysTaken(tab);
+
+  assert.equal((await pageStatus(tab)).bells, 3);
+  assert.equal((await watched(tab)).tones, 3, "every bell is a tone, once a key has been typed");
+  assert.equal(await tab.$eval("#announce", (region) => region.getAttribute("aria-live")), "polite");
+  await closeClean(opened);
+});
+
+test("a print fills the print area with the poem, offers the print dialog once, and prints only the poem", async () => {
+  const opened = await openAtTitle();
+  const { tab } = opened;
+  await tab.keyboard.press("Enter");
+  await waitForMenu(tab);
+  const poem = (await poemOf(tab)).map((row) => row.trimEnd()).filter((row) => row !== "");
+
+  await tab.keyboard.press("s");
+  await tab.waitForFunction(() => globalThis.watched.prints === 1, WAIT);
+  await keysTaken(tab);
+  // A space line, then every line behind two spaces (the poem's rows keep its indent; the blanks
+  // at the lines' ends are left out here, as the rows cannot tell them).
+  const printed = await tab.$eval("#print", (area) => area.textContent);
+  assert.ok(printed.startsWith(" \n") && printed.endsWith("\n"));
+  assert.deepEqual(printed.slice(2, -1).split("\n").map((line) => line.trimEnd()), poem.map((line) => "  " + line));
+  assert.equal((await watched(tab)).prints, 1);
+
+  const folder = mkdtempSync(path.join(tmpdir(), "vm-web-print-"));
+  try {
+    const pdf = path.join(folder, "page.pdf");
+    writeFileSync(pdf, await tab.pdf({ format: "A4" }));
+    const { stdout } = await promisify(execFile)("pdftotext", ["-layout", pdf, "-"]);
+    const lines = stdout.split("\n").map((line) => line.trim()).filter((line) => line !== "");
+    assert.deepEqual(lines, poem.map((line) => line.trim()));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  await closeClean(opened);
+});
+
+test("key 2 ends the program with its last screen kept, and the page starts it again", async () => {
+  const opened = await openAtTitle();
+  const { tab } = opened;
+  // A key without a character is a key like any other at the title.
+  await tab.keyboard.press("F1");
+  await waitForMenu(tab, "P - Pro  OFF");
+  const last = await rowsOf(tab);
+
+  await tab.keyboard.press("2");
+  await waitForState(tab, "ended");
+  assert.equal((await pageStatus(tab)).exitStatus, 0);
+  // The menu row turns once more at the poll that took the key; the rest is the poem as it was.
+  const kept = await rowsOf(tab);
+  assert.ok(kept[0].includes(MENU_PREFIX));
+  assert.deepEqual(kept.slice(1), last.slice(1));
+  assert.equal(await tab.$eval("#end", (line) => line.hidden), false);
+  assert.equal(await tab.evaluate(() => document.activeElement.id), "restart");
+
+  await tab.keyboard.press("Enter");
+  await tab.waitForFunction((title) => document.querySelectorAll("#screen .row")[1].textContent.startsWith(title),
+    WAIT, TITLE);
+  assert.equal((await pageStatus(tab)).state, "running");
+  assert.equal(await tab.$eval("#end", (line) => line.hidden), true);
+  await closeClean(opened);
+});
+
+test("on a touch screen the menu's keys are buttons", async () => {
+  const opened = await openAtTitle((page) =>
+    page.setViewport({ width: 800, height: 600, isMobile: true, hasTouch: true }));
+  const { tab } = opened;
+  const buttons = await tab.$$eval("#keys button", (all) => all.map((button) => button.textContent));
+  assert.deepEqual(buttons.map((text) => text[0]), ["1", "2", "L", "S", "A", "P", "X", "C"]);
+  assert.notEqual(await tab.$("#keys button"), null);
+  assert.notEqual(await (await tab.$("#keys button")).boundingBox(), null, "the buttons are not shown");
+
+  await tab.tap('#keys button[data-key="1"]');
+  await waitForMenu(tab);
+  const poem = await poemOf(tab);
+  await tab.tap('#keys button[data-key="1"]');
+  await tab.waitForFunction(() => globalThis.versimacchinatore.bells === 1, WAIT);
+  await tab.waitForFunction((before) => [...document.querySelectorAll("#screen .row")].slice(2, 23)
+    .map((row) => row.textContent).join("\n") !== before, WAIT, poem.join("\n"));
+  await closeClean(opened);
+});

@@ -1,0 +1,63 @@
+// The page in headless Chromium with a scripted clock and keys from its address: every script of
+// the table ends on the same screen, colours included, with the same exit status, polls and bells
+// as the native replay runner with the same options; a print leaves the printed bytes in the
+// print area; and the page's security policy is never broken.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import {
+  launchBrowser, openPage, pageScreen, pageStatus, parseReport, runReplay, scriptedAddress,
+  servePage, waitForState,
+} from "./browser.mjs";
+import { CASES, prepareFolder } from "./cases.mjs";
+
+const { VM_SOURCE_DIR, VM_REPLAY_BIN, VM_WEB_PAGE } = process.env;
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// The printer's bytes as the print area shows them: the vocabulary is ASCII, so every byte but
+// the line ends is its own glyph.
+function printAreaOf(bytes) {
+  assert.ok(bytes.every((byte) => byte >= 32 || byte === 13 || byte === 10), "a control byte was printed");
+  assert.ok(bytes.every((byte) => byte < 128), "a byte outside ASCII was printed");
+  return bytes.toString("latin1").replaceAll("\r\n", "\n");
+}
+
+for (const testCase of CASES) {
+  test(testCase.name, async () => {
+    const run = prepareFolder(VM_SOURCE_DIR, testCase);
+    // The page's own DATI/ unless the case takes files away.
+    const server = await servePage(VM_WEB_PAGE, testCase.vocabulary ? run.vocabulary : undefined);
+    try {
+      const printer = testCase.printer ? ["--printer", "native.prn"] : [];
+      const expected = parseReport(
+        (await runReplay([VM_REPLAY_BIN], run.folder, [...testCase.options, ...printer])).toString("utf8"));
+
+      const { tab, problems } = await openPage(browser, scriptedAddress(server.url, testCase.options));
+      await waitForState(tab, "ended");
+      const status = await pageStatus(tab);
+      const shown = await pageScreen(tab);
+      assert.deepEqual(
+        { exit: status.exitStatus, polls: status.polls, bells: status.bells },
+        { exit: expected.exit, polls: expected.polls, bells: expected.bells });
+      assert.deepEqual(shown.screen, expected.screen);
+      assert.deepEqual(shown.colours, expected.colours);
+      const printArea = await tab.$eval("#print", (area) => area.textContent);
+      assert.equal(printArea,
+        testCase.printer ? printAreaOf(readFileSync(path.join(run.folder, "native.prn"))) : "");
+      assert.deepEqual(problems, []);
+      await tab.close();
+    } finally {
+      await server.close();
+      run.remove();
+    }
+  });
+}

@@ -1,0 +1,140 @@
+#include "web/browser_devices.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+namespace vm {
+
+namespace {
+
+constexpr double kPollWaitMs = 10;       // one key poll's wait: 100 polls a second
+constexpr int kFatalPauseMs = 500;       // before the fatal stop's wait, so that a key typed on
+                                         // the way out is not taken as the answer
+constexpr long kScriptedPollsPerYield = 500;  // a scripted run lets the page draw this often
+// The page's code for a key without a character: this plus its PC scan code. Characters are
+// their code points, all below it.
+constexpr int kNoCharacterBase = 0x110000;
+
+// The page script's side of the devices, reached through the module's "page" object.
+EM_JS(void, pageDrawRow, (int row, const char* text, const int* cells, const int* colours, int runs), {
+    Module.page.drawRow(row, UTF8ToString(text), HEAP32.subarray(cells >> 2, (cells >> 2) + runs),
+                        HEAP32.subarray(colours >> 2, (colours >> 2) + runs));
+});
+EM_JS(void, pageRing, (), { Module.page.ring(); });
+EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
+EM_JS(void, pageDropKeys, (), { Module.page.dropKeys(); });
+// Resolves when a key is typed or after the time (never, for a negative time).
+EM_ASYNC_JS(void, pageWaitForKey, (double ms), { await Module.page.waitForKey(ms); });
+EM_JS(int, pageClock, (), { return Module.page.clockHundredths(); });
+EM_JS(void, pageShowPrint, (const char* text), { Module.page.showPrint(UTF8ToString(text)); });
+EM_JS(void, pageOfferPrint, (), { Module.page.offerPrint(); });
+EM_JS(void, pageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
+EM_JS(void, pageCounts, (double polls, double bells), { Module.page.counts(polls, bells); });
+EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
+
+}  // namespace
+
+BrowserDevices::BrowserDevices(std::optional<ReplayScript> script) {
+    if (script) script_.emplace(std::move(*script));
+}
+
+void BrowserDevices::show(const Grid& grid) {
+    // Each row is compared as a whole: only the rows that differ are drawn again.
+    for (std::size_t r = 0; r < grid.size(); ++r) {
+        if (drawnOnce_ && grid[r] == drawn_[r]) continue;
+        std::string text;
+        std::vector<int> cells, colours;
+        for (const ColourRun& run : colourRuns(grid[r])) {
+            text += run.text;
+            cells.push_back(run.cells);
+            colours.push_back(run.colour);
+        }
+        pageDrawRow(static_cast<int>(r), text.c_str(), cells.data(), colours.data(),
+                    static_cast<int>(cells.size()));
+    }
+    drawn_ = grid;
+    drawnOnce_ = true;
+    // The menu goes on after a print command: the print dialog may open.
+    if (printing_) printerRelease();
+}
+
+std::string BrowserDevices::takeTypedKey() {
+    int code = pageTakeKey();
+    if (code < 0) return {};
+    if (code >= kNoCharacterBase) return std::string{'\0', static_cast<char>(code - kNoCharacterBase)};
+    return keyTextOfCharacter(static_cast<char32_t>(code));
+}
+
+void BrowserDevices::announce(const Grid& grid) {
+    std::string text = announcementAtPoll(announcer_, grid);
+    if (!text.empty()) pageAnnounce(text.c_str());
+}
+
+std::string BrowserDevices::pollKey() {
+    announce(drawn_);
+    if (script_) {
+        std::string key = script_->pollKey();
+        ++polls_;
+        pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
+        if (polls_ % kScriptedPollsPerYield == 0) emscripten_sleep(0);
+        return key;
+    }
+    ++polls_;
+    pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
+    // Each poll's wait ends 10 ms after the last one's, so that a timer that fires late shortens
+    // the next wait instead of slowing the pace; after a stretch of work longer than a poll the
+    // pace starts again from now.
+    const double now = emscripten_get_now();
+    const double onPace = nextPollMs_ + kPollWaitMs;
+    nextPollMs_ = now > onPace ? now + kPollWaitMs : onPace;
+    std::string key = takeTypedKey();
+    if (!key.empty()) return key;
+    pageWaitForKey(nextPollMs_ - now);
+    return takeTypedKey();
+}
+
+void BrowserDevices::bell() {
+    ++bells_;
+    pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
+    pageRing();
+}
+
+std::int32_t BrowserDevices::clockHundredths() {
+    if (script_) return script_->clockHundredths();
+    return pageClock();
+}
+
+void BrowserDevices::awaitKeyAfterFatal() {
+    announce(drawn_);
+    if (script_) {
+        script_->dropWaitingKeys();
+        return;
+    }
+    emscripten_sleep(kFatalPauseMs);
+    pageDropKeys();
+    while (takeTypedKey().empty()) pageWaitForKey(-1);
+}
+
+std::string BrowserDevices::printerSend(std::string_view bytes) {
+    if (!printing_) printArea_ = PrintArea{};
+    printing_ = true;
+    addPrinterBytes(printArea_, bytes);
+    pageShowPrint(printAreaText(printArea_).c_str());
+    return "";
+}
+
+void BrowserDevices::printerRelease() {
+    if (!printing_) return;
+    printing_ = false;
+    pageOfferPrint();
+}
+
+void BrowserDevices::finish(int exitStatus) {
+    printerRelease();
+    announce(drawn_);
+    pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
+    pageEnded(exitStatus);
+}
+
+}  // namespace vm

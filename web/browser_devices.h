@@ -1,0 +1,47 @@
+// The program's devices in a web page: the screen is the page's 25 rows of text, the keyboard
+// its key events, the clock the browser's local time, the bell a short tone, the printer the
+// page's print area. Waiting hands control back to the browser (the program's loops stay as
+// they are and are resumed when the wait ends). With a script the clock and keys are the
+// replay's instead, and nothing waits.
+#pragma once
+
+#include <optional>
+
+#include "devices/devices.h"
+#include "replay/scripted_input.h"
+#include "web/page_model.h"
+
+namespace vm {
+
+class BrowserDevices : public Devices {
+public:
+    explicit BrowserDevices(std::optional<ReplayScript> script);
+
+    void show(const Grid& grid) override;
+    std::string pollKey() override;
+    void bell() override;
+    std::int32_t clockHundredths() override;
+    void awaitKeyAfterFatal() override;
+    std::string printerSend(std::string_view bytes) override;
+    void printerRelease() override;
+
+    // The end of the run: the page keeps the last screen and offers to start again.
+    void finish(int exitStatus);
+
+private:
+    void announce(const Grid& grid);
+    // The key typed longest ago, "" when none waits.
+    std::string takeTypedKey();
+
+    std::optional<ScriptedInput> script_;  // the replay's clock and keys; empty in real time
+    Grid drawn_{};                // the screen as the page shows it
+    bool drawnOnce_ = false;      // whether the page shows anything of the program's yet
+    Announcer announcer_;
+    PrintArea printArea_;         // the print command's bytes so far
+    bool printing_ = false;       // bytes were sent and the print dialog has not been offered
+    double nextPollMs_ = 0;       // when the running poll's wait ends, on the page's clock
+    long polls_ = 0;              // key polls made
+    long bells_ = 0;              // bells sounded
+};
+
+}  // namespace vm

@@ -1,0 +1,102 @@
+#include "web/page_model.h"
+
+#include "charset/cp437.h"
+
+namespace vm {
+
+namespace {
+
+constexpr std::uint8_t kBlankRunColour = 15;
+constexpr std::string_view kLineBreak = "\r\n";
+
+bool isBlank(const Cell& cell) { return cp437Glyph(cell.character) == U' '; }
+
+// The row's text without the blanks at its end.
+std::string trimmedText(const std::string& text) {
+    std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+std::vector<ColourRun> colourRuns(const std::array<Cell, kColumns>& row) {
+    std::vector<ColourRun> runs;
+    std::size_t leadingBlanks = 0;
+    for (const Cell& cell : row) {
+        if (isBlank(cell)) {
+            if (runs.empty()) {
+                ++leadingBlanks;
+            } else {
+                runs.back().cells += 1;
+                runs.back().text += ' ';
+            }
+            continue;
+        }
+        if (runs.empty() || runs.back().colour != (cell.colour & 15)) {
+            runs.push_back({static_cast<std::uint8_t>(cell.colour & 15), 0, {}});
+        }
+        runs.back().cells += 1;
+        runs.back().text += cp437Utf8(cell.character);
+    }
+    if (runs.empty()) runs.push_back({kBlankRunColour, 0, {}});
+    runs.front().cells += static_cast<int>(leadingBlanks);
+    runs.front().text.insert(0, leadingBlanks, ' ');
+    return runs;
+}
+
+std::string rowText(const std::array<Cell, kColumns>& row) {
+    std::string text;
+    for (const Cell& cell : row) text += cp437Utf8(cell.character);
+    return text;
+}
+
+void addPrinterBytes(PrintArea& area, std::string_view bytes) {
+    for (char c : bytes) {
+        if (area.heldReturn) {
+            area.heldReturn = false;
+            if (c == kLineBreak[1]) {
+                area.text += '\n';
+                continue;
+            }
+            area.text += cp437Utf8(static_cast<std::uint8_t>(kLineBreak[0]));
+        }
+        if (c == kLineBreak[0]) {
+            area.heldReturn = true;
+        } else {
+            area.text += cp437Utf8(static_cast<std::uint8_t>(c));
+        }
+    }
+}
+
+std::string printAreaText(const PrintArea& area) {
+    if (!area.heldReturn) return area.text;
+    return area.text + cp437Utf8(static_cast<std::uint8_t>(kLineBreak[0]));
+}
+
+std::string keyTextOfCharacter(char32_t character) {
+    if (character < 0x80) return std::string(1, static_cast<char>(character));
+    int byte = cp437ByteOf(character);
+    if (byte < 0) return std::string(2, '\0');
+    return std::string(1, static_cast<char>(byte));
+}
+
+std::string announcementAtPoll(Announcer& announcer, const Grid& grid) {
+    std::vector<std::size_t> changed;
+    for (std::size_t r = 0; r < grid.size(); ++r) {
+        std::string text = rowText(grid[r]);
+        if (text == announcer.rows[r]) continue;
+        announcer.rows[r] = std::move(text);
+        changed.push_back(r);
+    }
+    if (changed.size() < 2) return {};
+    std::string announcement;
+    for (std::size_t r : changed) {
+        std::string line = trimmedText(announcer.rows[r]);
+        if (line.empty()) continue;
+        if (!announcement.empty()) announcement += '\n';
+        announcement += line;
+    }
+    return announcement;
+}
+
+}  // namespace vm

@@ -1,0 +1,50 @@
+// The browser edition's entry point. The page passes the options of its address as arguments:
+// none for a run in real time, or the replay runner's --clock, --tick, --key and --max-polls
+// for a scripted run, which ends on the same screen as the replay runner with those options.
+#include <emscripten.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/program.h"
+#include "web/browser_devices.h"
+
+namespace {
+
+constexpr int kBadOptions = 2;       // the address's options could not be read
+constexpr int kPoweredOff = 3;       // a scripted run used up its polls, as the replay reports
+constexpr int kInternalError = 70;   // the program failed in a way it does not know
+
+EM_JS(void, pageRefuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<vm::ReplayScript> script;
+    if (!args.empty()) {
+        std::string error;
+        script.emplace();
+        if (!vm::parseReplayOptions(args, *script, error)) {
+            pageRefuse(error.c_str());
+            return kBadOptions;
+        }
+    }
+    vm::BrowserDevices devices(std::move(script));
+    int status;
+    try {
+        auto program = std::make_unique<vm::Program>();
+        status = vm::runProgram(*program, devices);
+    } catch (const vm::PowerOff&) {
+        status = kPoweredOff;
+    } catch (const std::exception& error) {
+        pageRefuse(error.what());
+        status = kInternalError;
+    }
+    devices.finish(status);
+    return status;
+}
