@@ -9,9 +9,9 @@
   const VOCABULARY = ["Frasi", "Parole", "Parole2"];
   // The address's options, with the replay runner's meanings; any of them makes a scripted run.
   const OPTIONS = ["clock", "tick", "key", "max-polls"];
-  // Codes of the keys without a character: this plus the PC scan code (see the devices).
+  // Codes of the keys without a character: this plus the PC scan code (see the devices); a key
+  // with none is this alone, which the program takes as code 0 then 0.
   const NO_CHARACTER = 0x110000;
-  const NO_SCAN_CODE = NO_CHARACTER;
   const SCAN_CODES = {
     F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
     F11: 133, F12: 134, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
@@ -55,7 +55,7 @@
     if (key in SCAN_CODES) {
       return NO_CHARACTER + (altKey || ctrlKey || shiftKey ? 0 : SCAN_CODES[key]);
     }
-    if (key in CONTROL_KEYS) return altKey ? NO_SCAN_CODE : CONTROL_KEYS[key];
+    if (key in CONTROL_KEYS) return altKey ? NO_CHARACTER : CONTROL_KEYS[key];
     const characters = [...key];
     if (characters.length !== 1) return null;
     // Both together are AltGr on some systems: the character it gives is the key.

@@ -185,7 +185,7 @@ test("a print fills the print area with the poem, offers the print dialog once, 
   await closeClean(opened);
 });
 
-test("key 2 ends the program with its last screen kept, and the page starts it again", async () => {
+test("key 2 ends the program with its last screen kept, and the page starts it again offline", async () => {
   const opened = await openAtTitle();
   const { tab } = opened;
   // A key without a character is a key like any other at the title.
@@ -203,9 +203,13 @@ test("key 2 ends the program with its last screen kept, and the page starts it a
   assert.equal(await tab.$eval("#end", (line) => line.hidden), false);
   assert.equal(await tab.evaluate(() => document.activeElement.id), "restart");
 
+  // Starting again needs no network: the program and the vocabulary are kept from the load.
+  await tab.setOfflineMode(true);
   await tab.keyboard.press("Enter");
   await tab.waitForFunction((title) => document.querySelectorAll("#screen .row")[1].textContent.startsWith(title),
     WAIT, TITLE);
+  await tab.keyboard.press("1");
+  await waitForMenu(tab);
   assert.equal((await pageStatus(tab)).state, "running");
   assert.equal(await tab.$eval("#end", (line) => line.hidden), true);
   await closeClean(opened);
@@ -228,4 +232,27 @@ test("on a touch screen the menu's keys are buttons", async () => {
   await tab.waitForFunction((before) => [...document.querySelectorAll("#screen .row")].slice(2, 23)
     .map((row) => row.textContent).join("\n") !== before, WAIT, poem.join("\n"));
   await closeClean(opened);
+});
+
+test("the page's policy runs no code but the page's own", async () => {
+  const { tab, problems } = await openPage(browser, server.url);
+  await tab.waitForFunction(() => globalThis.versimacchinatore?.state === "running", WAIT);
+  const ran = await tab.evaluate(async () => {
+    globalThis.injected = [];
+    for (const source of ["globalThis.injected.push('inline')", null]) {
+      const script = document.createElement("script");
+      if (source === null) {
+        script.src = "data:text/javascript,globalThis.injected.push('data')";
+      } else {
+        script.textContent = source;
+      }
+      document.body.append(script);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return globalThis.injected;
+  });
+  assert.deepEqual(ran, []);
+  assert.equal(problems.filter((problem) => problem.includes("policy violation: script-src")).length, 2,
+    problems.join("\n"));
+  await tab.close();
 });
