@@ -6,6 +6,13 @@
 
 namespace vm {
 
+namespace {
+
+// A fatal stop ends the run as a failure, whatever the user answers to its report.
+constexpr int kFatalStopStatus = 1;
+
+}  // namespace
+
 void runStartUp(Program& program, Devices& devices) {
     Console& console = program.console;
     setUpConsole(console, devices);
@@ -65,7 +72,7 @@ int runProgram(Program& program, Devices& devices) {
         }
     } catch (const FatalStop& stop) {
         reportFatalStop(program.console, devices, stop);
-        return 0;
+        return kFatalStopStatus;
     }
     devices.printerRelease();
     return 0;

@@ -405,7 +405,7 @@ TEST_F(PrintThroughReplay, PrinterFileHoldsTheExactBytesOfEveryCopy) {
 TEST_F(PrintThroughReplay, WithoutAPrinterPrintingIsAFatalStop) {
     const Report report = parseReport(replay({"--key", "1000:S"}));
     ASSERT_EQ(report.screen.size(), 25u);
-    const std::vector<std::string> head = {"exit 0", "polls 1000", "bells 1", "cursor 6 1"};
+    const std::vector<std::string> head = {"exit 1", "polls 1000", "bells 1", "cursor 6 1"};
     EXPECT_EQ(report.head, head);
     // The menu line left the cursor on row 2; the report starts on the next row.
     EXPECT_TRUE(std::regex_match(

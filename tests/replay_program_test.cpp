@@ -227,7 +227,7 @@ TEST(TitleCountdown, EndsAfterFiveSecondsOrAKey) {
         const int cursorRow = c.professional ? 13 : 10;
         Screen expected = titleScreenEnded(c.professional);
         withFatalReport(expected, cursorRow, "Path not found", kLightRed);
-        EXPECT_EQ(withAddressMasked(run.out), expected.report(0, c.polls, 0, cursorRow + 4, 1));
+        EXPECT_EQ(withAddressMasked(run.out), expected.report(1, c.polls, 0, cursorRow + 4, 1));
     }
 }
 
@@ -296,7 +296,7 @@ TEST(VocabularyFailures, ReportOnTheTitleScreenWithTheirMessages) {
         ASSERT_EQ(run.status, 0) << run.err;
         Screen expected = titleScreenEnded(false);
         withFatalReport(expected, 10, c.message, c.colour);
-        EXPECT_EQ(withAddressMasked(run.out), expected.report(0, 500, 0, 14, 1));
+        EXPECT_EQ(withAddressMasked(run.out), expected.report(1, 500, 0, 14, 1));
     }
 }
 

@@ -112,7 +112,7 @@ def case_keyboard_closed(case, folder):
         if case["state"] == "fatal wait":
             try:
                 status = proc.wait(5)
-                if status != 0:
+                if status != 1:
                     problems.append(f"exit status {status} after the keyboard closed")
             except subprocess.TimeoutExpired:
                 problems.append("the fatal wait did not end when the keyboard closed")

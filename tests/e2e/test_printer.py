@@ -96,8 +96,8 @@ def case_refused(case, folder):
         shown = term.wait_text(HIT_ANY_KEY, 20)
         if report_row(shown, case["message"]) is None:
             problems.append(f"no report of {case['message']!r}:\n{shown.dump()}")
-        if answer_fatal(term) != 0:
-            problems.append("exit status after the fatal report is not 0")
+        if answer_fatal(term) != 1:
+            problems.append("exit status after the fatal report is not 1")
         problems += term.clean_terminal_problems()
         if printed(out):
             problems.append(f"bytes reached the refusing queue: {printed(out)!r}")

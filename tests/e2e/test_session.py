@@ -298,8 +298,8 @@ def case_too_small(case, folder):
         if term.status() is not None:
             problems.append("the resize ended the fatal wait")
         term.keys("z")
-        if term.wait_exit(10) != 0:
-            problems.append("exit status after the fatal report is not 0")
+        if term.wait_exit(10) != 1:
+            problems.append("exit status after the fatal report is not 1")
     finally:
         term.close()
     return problems

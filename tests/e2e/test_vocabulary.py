@@ -145,8 +145,9 @@ def run_case(case, folder):
     messages = [e.replace("eventually ", "") for e in ends]
     # The runner first: it must end by itself, with the report (or key 2 after the poem).
     expected = end_of_replay(folder, case)
-    if expected.exit != 0:
-        problems.append(f"replay runner: the program's exit {expected.exit} (3 means it never ended)")
+    # 0 after the key 2 that follows the poem, 1 after a fatal report, 3 for a run that never ended.
+    if expected.exit != (0 if ends[0] == "poem" else 1):
+        problems.append(f"replay runner: the program's exit {expected.exit}")
     if ends[0] != "poem":
         if not any(report_row(expected, m) for m in messages):
             problems.append(f"replay runner shows no report of {messages}:\n{expected.dump()}")
@@ -184,8 +185,8 @@ def run_case(case, folder):
             if not eventually:
                 rows = range(2 if case.get("status_row_varies") else 1, ROWS + 1)
                 problems += compare_with_replay(screen, expected, rows)
-            if answer_fatal(term) != 0:
-                problems.append("exit status after the fatal report is not 0")
+            if answer_fatal(term) != 1:
+                problems.append("exit status after the fatal report is not 1")
         problems += term.clean_terminal_problems()
     finally:
         term.close()
