@@ -141,6 +141,16 @@ bool eraseRest(const Picture& before, const Picture& after, int row, int column,
     return true;
 }
 
+// Whether a cell that shows more than a blank lies outside a terminal of rows x columns.
+bool hidesText(const Grid& grid, int rows, int columns, bool utf8) {
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = row < rows ? columns : 0; column < kColumns; ++column) {
+            if (shownGlyph(grid[row][column].character, utf8) != U' ') return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Picture pictureOf(const Grid& grid, int rows, int columns, int colours, bool utf8) {
@@ -162,7 +172,7 @@ Picture pictureOf(const Grid& grid, int rows, int columns, int colours, bool utf
                 Pen{static_cast<short>(colours > 0 ? style.foreground : -1), style.bold, false}};
         }
     }
-    if (picture.rows < kRows || picture.columns < kColumns) {
+    if (hidesText(grid, picture.rows, picture.columns, utf8)) {
         // The notice is the reverse of white on black: with 8 colours, not bold.
         Pen notice{static_cast<short>(colours > 0 ? cellStyle(15, colours).foreground : -1), false,
                    true};

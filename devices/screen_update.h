@@ -30,7 +30,8 @@ struct Look {
 };
 
 // Every cell of the terminal, whatever its size: the grid where it fits, black blanks beyond it,
-// and the too-small notice on the last row of a terminal smaller than the grid.
+// and the too-small notice on the last row while a cell of the grid that is not blank lies
+// beyond the terminal's edge.
 struct Picture {
     int rows = 0;
     int columns = 0;
@@ -40,7 +41,8 @@ struct Picture {
     }
 };
 
-// The notice shown, in reverse video on the last row, on a terminal smaller than the grid.
+// The notice shown, in reverse video on the last row, while the terminal is too small to show
+// every cell of the grid that is not blank (a space, in any colour, is blank).
 inline constexpr char kTooSmallNotice[] = "Finestra troppo piccola: servono 80x25";
 
 // The picture of the grid on a terminal of rows x columns using `colours` colours (16, 8, or 0

@@ -106,6 +106,10 @@ TEST(ScreenPicture, GridCellsAndWhatLiesBeyondThem) {
         std::vector<Expected> cells;
     };
     const Grid letters = gridWith({{1, 1, 12, "A"}, {1, 2, 4, "b"}, {2, 1, 7, "\x82"}});
+    const Grid lowest = gridWith({{1, 1, 12, "A"}, {25, 40, 7, "Z"}});
+    const Grid rightmost = gridWith({{1, 1, 12, "A"}, {3, 80, 7, "Z"}});
+    const Grid row24 = gridWith({{24, 1, 7, "Q"}});
+    const Grid colouredBlanks = gridWith({{24, 1, 7, "Q"}, {25, 1, 12, std::string(80, ' ')}});
     const Pen notice16{15, false, true};
     const Case kCases[] = {
         {"sixteen colours", letters, 25, 80, 16, true,
@@ -119,13 +123,25 @@ TEST(ScreenPicture, GridCellsAndWhatLiesBeyondThem) {
          {{1, 0, {U'?', kGrey}}}},
         {"a larger terminal is blank beyond the grid", letters, 26, 82, 16, true,
          {{0, 80, {U' ', kGrey}}, {25, 0, {U' ', kGrey}}, {25, 81, {U' ', kGrey}}}},
-        {"a smaller terminal: the notice on its last row, in reverse video", letters, 20, 60, 16,
-         true,
+        {"a smaller terminal hiding a letter: the notice on its last row, in reverse video",
+         lowest, 20, 60, 16, true,
          {{0, 0, {U'A', kLightRed}}, {18, 59, {U' ', {15, false, false}}}, {19, 0, {U'F', notice16}},
           {19, 37, {U'5', notice16}}, {19, 38, {U' ', notice16}}, {19, 59, {U' ', notice16}}}},
-        {"the notice with eight colours is white, not bold", letters, 20, 60, 8, true,
+        {"the notice with eight colours is white, not bold", lowest, 20, 60, 8, true,
          {{19, 0, {U'F', {7, false, true}}}}},
-        {"a terminal too narrow but tall enough: the notice below the grid", letters, 30, 79, 16,
+        {"a smaller terminal that hides only blanks shows no notice", letters, 20, 60, 16, true,
+         {{19, 0, {U' ', {15, false, false}}}, {0, 0, {U'A', kLightRed}}}},
+        {"80 x 24 with row 25 blank: row 24 as it is", row24, 24, 80, 16, true,
+         {{23, 0, {U'Q', kGrey}}, {23, 79, {U' ', {15, false, false}}}}},
+        {"80 x 24 with spaces in colour on row 25: blanks all the same", colouredBlanks, 24, 80,
+         16, true, {{23, 0, {U'Q', kGrey}}}},
+        {"80 x 24 with a letter on row 25: the notice on row 24", lowest, 24, 80, 16, true,
+         {{23, 0, {U'F', notice16}}, {23, 79, {U' ', notice16}}}},
+        {"79 columns hiding a letter in column 80", rightmost, 25, 79, 16, true,
+         {{24, 0, {U'F', notice16}}}},
+        {"79 columns hiding only blanks", letters, 25, 79, 16, true,
+         {{24, 0, {U' ', {15, false, false}}}}},
+        {"a terminal too narrow but tall enough: the notice below the grid", rightmost, 30, 79, 16,
          true, {{24, 0, {U' ', {15, false, false}}}, {29, 1, {U'i', notice16}}}},
     };
     for (const Case& c : kCases) {
@@ -249,11 +265,11 @@ TEST(ScreenUpdate, RepaintClearsOnBlackThenDrawsWhatIsNotBlank) {
         {"no colours: bold for the bright colours, off through a reset", noColours(), 0,
          gridWith({{1, 1, 12, "A"}, {1, 2, 4, "b"}}), 25, 80, esc("^(B^[m^[H^[2J^[1mA^(B^[mb")},
         {"too small: the notice in reverse video on the last row", xterm256(), 16,
-         gridWith({{1, 1, 7, "AB"}}), 3, 40,
+         gridWith({{1, 1, 7, "AB"}, {1, 41, 7, "C"}}), 3, 40,
          esc("^(B^[m^[40m^[H^[2J^[37mAB^[3d\r^[7m^[97m") +
              "Finestra troppo piccola: servono 80x25  "},
         {"without the background colour erasing, every cell is painted", withoutBackColourErase(),
-         16, gridWith({}), 2, 3, esc("^(B^[m^[40m^[H^[2J   ^[2;1H^[7m^[97mFin")},
+         16, gridWith({{3, 1, 7, "C"}}), 2, 3, esc("^(B^[m^[40m^[H^[2J   ^[2;1H^[7m^[97mFin")},
     };
     for (const Case& c : kCases) {
         TerminalState state{5, 5, true, kGrey};  // whatever came before

@@ -267,8 +267,10 @@ def case_quit_restores(case, folder):
 
 
 def case_too_small(case, folder):
-    """Too small a terminal shows the notice on its last row; growing back redraws the whole grid.
-    The fatal report keeps the screen still, so it is compared with the runner's grid."""
+    """A terminal too small for a character of the screen shows the notice on its last row; one
+    that hides only blanks shows the part that fits as it is. Growing back redraws the whole grid.
+    The fatal report keeps the screen still, so it is compared with the runner's grid: its title
+    row reaches column 64 and its report row 14, and nothing stands in row 25 or column 80."""
     files = good_files()
     files["Frasi"] = None
     write_dati(folder, files)
@@ -280,13 +282,26 @@ def case_too_small(case, folder):
         term.wait_text(TITLE_LINE.strip(), 10)
         term.keys("x")
         term.wait_text(HIT_ANY_KEY, 15)
+        shown_before = len(term.sent_bytes())
         term.tmux("resize-window", "-t", "vm", "-x", str(width), "-y", str(height))
-        notice = TOO_SMALL[:width].ljust(width)
-        screen = term.wait_for(lambda s: s.row(height) == notice, 5, "the notice",
-                               rows=height, columns=width)
-        if not all(screen.reverse[height - 1][c] for c in range(len(TOO_SMALL[:width]))):
-            problems.append("the notice is not in reverse video")
-        for r in range(1, height):
+        if case["notice"]:
+            notice = TOO_SMALL[:width].ljust(width)
+            screen = term.wait_for(lambda s: s.row(height) == notice, 5, "the notice",
+                                   rows=height, columns=width)
+            if not all(screen.reverse[height - 1][c] for c in range(len(TOO_SMALL[:width]))):
+                problems.append("the notice is not in reverse video")
+            visible = range(1, height)
+        else:
+            # The resize redraws the screen: once its last row has come, all of it stands.
+            last = expected.row(height)[:width]
+            term.wait_for(lambda s: len(term.sent_bytes()) > shown_before and s.row(height) == last,
+                          5, "the redrawn screen", rows=height, columns=width)
+            time.sleep(0.2)
+            screen = term.screen(height, width)
+            if TOO_SMALL.encode() in term.sent_bytes():
+                problems.append(f"the notice was shown at {width}x{height}")
+            visible = range(1, height + 1)
+        for r in visible:
             if screen.row(r) != expected.row(r)[:width]:
                 problems.append(f"row {r} at {width}x{height}: {screen.row(r)!r}")
         term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "25")
@@ -306,7 +321,8 @@ def case_too_small(case, folder):
 
 
 def case_too_small_menu(case, folder):
-    """The menu keeps running in a small terminal; growing back shows the whole poem again."""
+    """The menu keeps running in a terminal too narrow for its row (which reaches column 78);
+    growing back shows the whole poem again."""
     write_dati(folder)
     term = Term(program, folder, "smallmenu")
     problems = []
@@ -314,8 +330,8 @@ def case_too_small_menu(case, folder):
         term.wait_text(TITLE_LINE.strip(), 10)
         term.keys(" ")
         wait_poem(term, 20)
-        term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "20")
-        term.wait_for(lambda s: s.row(20) == TOO_SMALL.ljust(80), 5, "the notice", rows=20)
+        term.tmux("resize-window", "-t", "vm", "-x", "70", "-y", "20")
+        term.wait_for(lambda s: s.row(20) == TOO_SMALL.ljust(70), 5, "the notice", rows=20, columns=70)
         term.keys("c")  # acted on while small: the gradient is there once the terminal grows
         time.sleep(0.5)
         term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "25")
@@ -329,6 +345,34 @@ def case_too_small_menu(case, folder):
     return problems
 
 
+def case_whole_run_80x24(case, folder):
+    """The commonest default window: title, countdown, poem, a turn of the menu, a new poem and key
+    2, all on 24 rows, whose row 25 the program never writes: never the notice, every row seen."""
+    write_dati(folder)
+    term = Term(program, folder, "24rows", height=24)
+    problems = []
+    try:
+        screen = term.wait_text(PROMPT_2.strip(), 10, rows=24)
+        problems += title_rows_problems(screen)
+        screen = term.wait_for(lambda s: COUNTDOWN.match(s.row(9)[28:].rstrip()), 5, "the countdown", rows=24)
+        screen = wait_poem(term, 20)
+        problems += poem_problems(screen)[0]
+        term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 2, 10, "menu item 2", rows=24)
+        term.keys("1")
+        time.sleep(0.5)
+        screen = wait_poem(term, 20)
+        problems += poem_problems(screen, first_poem=False)[0]
+        term.keys("2")
+        if term.wait_exit(10) != 0:
+            problems.append("exit status after key 2 is not 0")
+        if TOO_SMALL.encode() in term.sent_bytes():
+            problems.append("the notice was shown on 80 x 24")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
 CASES = [
     {"name": "title screen, countdown and first poem", "run": case_title_countdown_first_poem},
     {"name": "key during the countdown: confirmation screen", "run": case_key_in_countdown_frozen},
@@ -336,9 +380,15 @@ CASES = [
     {"name": "rotating menu texts in order", "run": case_menu_rotation},
     {"name": "commands 1 L A P X C in both cases, other keys, 2", "run": case_commands},
     {"name": "key 2 restores the terminal and leaves the screen", "run": case_quit_restores},
-    {"name": "too small 60x20 during the fatal report", "run": case_too_small, "size": (60, 20)},
-    {"name": "too small 80x24 during the fatal report", "run": case_too_small, "size": (80, 24)},
-    {"name": "too small 79x25 during the fatal report", "run": case_too_small, "size": (79, 25)},
+    {"name": "too small 60x20 during the fatal report", "run": case_too_small, "size": (60, 20),
+     "notice": True},
+    {"name": "too small 63x25 during the fatal report", "run": case_too_small, "size": (63, 25),
+     "notice": True},
+    {"name": "80x24 during the fatal report: row 25 is blank", "run": case_too_small,
+     "size": (80, 24), "notice": False},
+    {"name": "79x25 during the fatal report: column 80 is blank", "run": case_too_small,
+     "size": (79, 25), "notice": False},
+    {"name": "a whole run at 80x24 without the notice", "run": case_whole_run_80x24},
     {"name": "too small during the menu", "run": case_too_small_menu},
 ]
 
