@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "devices/terminal_codes.h"
-#include "charset/cp437.h"
 
 namespace vm {
 
@@ -64,12 +63,12 @@ void advance(TerminalState& state, const Picture& picture, const ScreenCodes& co
 // they are; those cells already show what they should, so writing them again only moves the
 // cursor.
 bool rewrite(const Picture& after, int row, int from, int to, const TerminalState& state,
-             std::string& out) {
+             const GlyphEncoding& encoding, std::string& out) {
     if (!state.penKnown) return false;
     for (int column = from; column < to; ++column) {
         const Look& look = after.at(row, column);
         if (look.pen != state.pen && !blankFitsPen(look, state)) return false;
-        out += glyphBytes(look.glyph);
+        out += glyphBytes(look.glyph, encoding);
     }
     return true;
 }
@@ -103,7 +102,7 @@ std::string moveTo(const TerminalState& state, int row, int column, const Pictur
             consider(prefix + repeated(step, count));
         }
         std::string text = prefix;
-        if (column > from && rewrite(after, row, from, column, state, text)) consider(text);
+        if (column > from && rewrite(after, row, from, column, state, codes.glyphs, text)) consider(text);
     };
     if (state.row == row) {
         if (codes.toColumn) {
@@ -142,10 +141,10 @@ bool eraseRest(const Picture& before, const Picture& after, int row, int column,
 }
 
 // Whether a cell that shows more than a blank lies outside a terminal of rows x columns.
-bool hidesText(const Grid& grid, int rows, int columns, bool utf8) {
+bool hidesText(const Grid& grid, int rows, int columns, const GlyphEncoding& encoding) {
     for (int row = 0; row < kRows; ++row) {
         for (int column = row < rows ? columns : 0; column < kColumns; ++column) {
-            if (shownGlyph(grid[row][column].character, utf8) != U' ') return true;
+            if (shownGlyph(grid[row][column].character, encoding) != U' ') return true;
         }
     }
     return false;
@@ -153,7 +152,8 @@ bool hidesText(const Grid& grid, int rows, int columns, bool utf8) {
 
 }  // namespace
 
-Picture pictureOf(const Grid& grid, int rows, int columns, int colours, bool utf8) {
+Picture pictureOf(const Grid& grid, int rows, int columns, int colours,
+                  const GlyphEncoding& encoding) {
     Picture picture;
     picture.rows = std::max(rows, 0);
     picture.columns = std::max(columns, 0);
@@ -168,11 +168,11 @@ Picture pictureOf(const Grid& grid, int rows, int columns, int colours, bool utf
             const Cell& source = grid[row][column];
             CellStyle style = cellStyle(source.colour, colours > 0 ? colours : 8);
             cell(row, column) = Look{
-                shownGlyph(source.character, utf8),
+                shownGlyph(source.character, encoding),
                 Pen{static_cast<short>(colours > 0 ? style.foreground : -1), style.bold, false}};
         }
     }
-    if (hidesText(grid, picture.rows, picture.columns, utf8)) {
+    if (hidesText(grid, picture.rows, picture.columns, encoding)) {
         // The notice is the reverse of white on black: with 8 colours, not bold.
         Pen notice{static_cast<short>(colours > 0 ? cellStyle(15, colours).foreground : -1), false,
                    true};
@@ -207,10 +207,10 @@ std::string updateBytes(const Picture& before, const Picture& after, const Scree
             state.column = column;
             if (!blankFitsPen(wanted, state)) out += penChange(state, wanted.pen, codes);
             if (scrolls) {
-                out += codes.marginsOff + glyphBytes(wanted.glyph) + codes.marginsOn;
+                out += codes.marginsOff + glyphBytes(wanted.glyph, codes.glyphs) + codes.marginsOn;
                 state.row = state.column = -1;
             } else {
-                out += glyphBytes(wanted.glyph);
+                out += glyphBytes(wanted.glyph, codes.glyphs);
                 advance(state, after, codes);
             }
         }
@@ -231,14 +231,6 @@ std::string repaintBytes(const Picture& after, const ScreenCodes& codes, Termina
               Look{codes.erasesToBlack ? U' ' : U'\0', Pen{}});
     out += updateBytes(cleared, after, codes, state);
     return out;
-}
-
-std::string glyphBytes(char32_t glyph) {
-    if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0) || glyph > 0x10FFFF ||
-        (glyph >= 0xD800 && glyph < 0xE000)) {
-        return "?";
-    }
-    return utf8Of(glyph);
 }
 
 }  // namespace vm

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "devices/terminal_codes.h"
 
 namespace vm {
 
@@ -46,8 +47,10 @@ struct Picture {
 inline constexpr char kTooSmallNotice[] = "Finestra troppo piccola: servono 80x25";
 
 // The picture of the grid on a terminal of rows x columns using `colours` colours (16, 8, or 0
-// for none): its glyphs as shownGlyph gives them, its colours as cellStyle gives them.
-Picture pictureOf(const Grid& grid, int rows, int columns, int colours, bool utf8);
+// for none): its glyphs as shownGlyph gives them in the encoding, its colours as cellStyle gives
+// them.
+Picture pictureOf(const Grid& grid, int rows, int columns, int colours,
+                  const GlyphEncoding& encoding);
 
 // The terminal's control strings, ready to send. Rows and columns count from 0. A function or
 // string is empty when the terminal lacks the capability; cursorTo and clear never are.
@@ -75,6 +78,7 @@ struct ScreenCodes {
     bool newlineGlitch = false;  // xenl: ... only when the next character comes
     bool erasesToBlack = false;  // clearing leaves cells that look like the picture's blanks:
                                  // the background colour erases (bce), or no colours are used
+    GlyphEncoding glyphs;        // how the terminal's character set writes the glyphs
 };
 
 // What the program knows the terminal's cursor and pen to be.
@@ -98,7 +102,5 @@ std::string updateBytes(const Picture& before, const Picture& after, const Scree
 // resize or on the first screen.
 std::string repaintBytes(const Picture& after, const ScreenCodes& codes, TerminalState& state);
 
-// UTF-8 of a glyph; a control character, which no glyph should be, goes out as "?".
-std::string glyphBytes(char32_t glyph);
 
 }  // namespace vm

@@ -1,8 +1,8 @@
 #include "devices/terminal.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +37,45 @@ int elapsedMs(Clock::time_point since) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-bool codesetIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+// Takes the character set from the locale. The C and POSIX locales name none: there the glyphs
+// go out in UTF-8, which nearly every terminal speaks, and the keys are read in it too.
+void takeLocaleCharacterSet() {
+    std::setlocale(LC_ALL, "");
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+// The terminal type as the refusal names it: its printable ASCII as it is, any other byte as "?",
+// so that nothing from the environment reaches the terminal raw.
+std::string shownTerminalType(const char* type) {
+    std::string shown;
+    for (const char* c = type; c != nullptr && *c != '\0'; ++c) {
+        shown += (*c >= 0x20 && *c < 0x7F) ? *c : '?';
+    }
+    return shown;
+}
+
+// Refuses, before the terminal's mode is touched, a terminal type that terminfo does not know or
+// that cannot move the cursor to a cell or clear the screen: the program could not draw on it.
+void checkTerminalType() {
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0' || !terminalTypeCanDraw(type)) {
+        throw std::runtime_error("questo tipo di terminale non si puo' usare (TERM=" +
+                                 shownTerminalType(type) + ")");
+    }
+}
+
+// Ctrl-S and Ctrl-Q reach the program as keys instead of stopping and starting the output. The
+// terminal library keeps the mode it finds now for the program's mode, which it sets again after
+// a stop; the mode it found at the start is the one it gives back at the end.
+void flowControlOff() {
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) def_prog_mode();
+}
 
 // How a key read went: a key, nothing within the time, or the keyboard has gone.
 enum class Read { key, none, closed };
@@ -120,9 +158,8 @@ ScreenCodes screenCodesOfTerminal(int colours) {
 }  // namespace
 
 CursesTerminal::CursesTerminal() {
-    std::setlocale(LC_ALL, "");
-    if (!codesetIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
-    utf8_ = codesetIsUtf8();
+    checkTerminalType();
+    takeLocaleCharacterSet();
 
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw std::runtime_error("questo tipo di terminale non si puo' usare");
@@ -130,6 +167,7 @@ CursesTerminal::CursesTerminal() {
     set_escdelay(kEscapeDelayMs);
     // cbreak, not raw: Ctrl-C stays a signal and never reaches the program as a key.
     cbreak();
+    flowControlOff();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -154,6 +192,7 @@ CursesTerminal::CursesTerminal() {
         colours_ = terminalColours >= 16 ? 16 : (terminalColours >= 8 ? 8 : 0);
     }
     codes_ = screenCodesOfTerminal(colours_);
+    codes_.glyphs = localeGlyphEncoding();
     std::string reset = codes_.reset + (colours_ > 0 ? terminfoText("op") : std::string{});
     wrapLibraryStop(reset);
 }
@@ -176,7 +215,7 @@ void CursesTerminal::send(const std::string& bytes) {
 
 void CursesTerminal::repaint() {
     // The terminal may have moved its old content about while resizing, or been cleared.
-    picture_ = pictureOf(shown_, LINES, COLS, colours_, utf8_);
+    picture_ = pictureOf(shown_, LINES, COLS, colours_, codes_.glyphs);
     send(repaintBytes(picture_, codes_, state_));
 }
 
@@ -197,7 +236,7 @@ void CursesTerminal::show(const Grid& grid) {
     }
     if (grid == shown_) return;
     shown_ = grid;
-    Picture next = pictureOf(shown_, picture_.rows, picture_.columns, colours_, utf8_);
+    Picture next = pictureOf(shown_, picture_.rows, picture_.columns, colours_, codes_.glyphs);
     send(updateBytes(picture_, next, codes_, state_));
     picture_ = std::move(next);
 }
@@ -305,7 +344,7 @@ void CursesTerminal::restore(bool keepScreen) {
             if (style.bold) on += bold;
             if (colours_ > 0) on += terminfoText("setaf", style.foreground);
         }
-        std::string text = screenDump(shown_, colourOn, reset, utf8_);
+        std::string text = screenDump(shown_, colourOn, reset, codes_.glyphs);
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }

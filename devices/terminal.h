@@ -53,7 +53,6 @@ private:
                                 // never draws on the terminal
     Grid shown_{};              // the grid as last given to show
     bool drawnOnce_ = false;    // false until the first show has painted the terminal
-    bool utf8_ = true;          // whether the locale's character set can carry the glyphs
     int colours_ = 0;           // 16, 8, or 0 when the terminal's colours cannot be used
     ScreenCodes codes_;         // the terminal's control strings
     Picture picture_;           // what the terminal shows, cell by cell

@@ -1,6 +1,11 @@
 #include "devices/terminal_codes.h"
 
 #include <curses.h>
+#include <langinfo.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
 
 #include "charset/cp437.h"
 
@@ -61,31 +66,61 @@ CellStyle cellStyle(int pcColour, int terminalColours) {
     return {base, bright};
 }
 
-char32_t shownGlyph(std::uint8_t byte, bool utf8) {
-    char32_t glyph = cp437Glyph(byte);
-    if (!utf8 && glyph >= 0x80) return U'?';
-    return glyph;
+GlyphEncoding localeGlyphEncoding() {
+    GlyphEncoding encoding;
+    encoding.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (encoding.utf8) return encoding;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(byte));
+        if (glyph < 0x80) continue;
+        // The C library's wide characters are the glyphs' own code points.
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(glyph), &state);
+        if (length != static_cast<std::size_t>(-1)) encoding.others[glyph] = std::string(bytes, length);
+    }
+    return encoding;
+}
+
+char32_t shownGlyph(std::uint8_t byte, const GlyphEncoding& encoding) {
+    const char32_t glyph = cp437Glyph(byte);
+    if (glyph < 0x80 || encoding.utf8 || encoding.others.contains(glyph)) return glyph;
+    return U'?';
+}
+
+std::string glyphBytes(char32_t glyph, const GlyphEncoding& encoding) {
+    if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0) || glyph > 0x10FFFF ||
+        (glyph >= 0xD800 && glyph < 0xE000)) {
+        return "?";
+    }
+    if (glyph < 0x80) return std::string(1, static_cast<char>(glyph));
+    if (encoding.utf8) return utf8Of(glyph);
+    const auto found = encoding.others.find(glyph);
+    return found == encoding.others.end() ? "?" : found->second;
 }
 
 std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colourOn,
-                       std::string_view reset, bool utf8) {
+                       std::string_view reset, const GlyphEncoding& encoding) {
+    // Each row's cells up to its last one that is not blank; 0 for a blank row.
+    std::array<int, kRows> ends{};
+    int rows = 0;  // the rows written: up to the last that is not blank
+    for (int row = 0; row < kRows; ++row) {
+        int& end = ends[static_cast<std::size_t>(row)];
+        end = kColumns;
+        while (end > 0 && shownGlyph(grid[row][end - 1].character, encoding) == U' ') --end;
+        if (end > 0) rows = row + 1;
+    }
     std::string out;
-    for (const auto& row : grid) {
-        int end = kColumns;
-        while (end > 0 && shownGlyph(row[end - 1].character, utf8) == U' ') --end;
+    for (int row = 0; row < rows; ++row) {
         int current = -1;  // colour last set on this line; -1 before any
-        for (int column = 0; column < end; ++column) {
-            const Cell& cell = row[column];
-            char32_t glyph = shownGlyph(cell.character, utf8);
+        for (int column = 0; column < ends[static_cast<std::size_t>(row)]; ++column) {
+            const Cell& cell = grid[row][column];
+            const char32_t glyph = shownGlyph(cell.character, encoding);
             if (glyph != U' ' && cell.colour != current) {
                 current = cell.colour;
                 out += colourOn[cell.colour & 15];
             }
-            if (utf8) {
-                out += cp437Utf8(cell.character);
-            } else {
-                out += static_cast<char>(glyph);
-            }
+            out += glyphBytes(glyph, encoding);
         }
         if (current >= 0) out += reset;
         out += '\n';

@@ -1,10 +1,12 @@
 // What the real terminal's codes mean to the program, with no terminal attached: the key a
-// code from the terminal library stands for, how a PC colour is shown, and the text that puts
-// the last screen on the normal terminal at the end of a run.
+// code from the terminal library stands for, how a PC colour is shown, how a glyph is written in
+// the terminal's character set, and the text that puts the last screen on the normal terminal
+// at the end of a run.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -28,15 +30,31 @@ struct CellStyle {
 };
 CellStyle cellStyle(int pcColour, int terminalColours);
 
-// The glyph a cell's byte is drawn with; with utf8 false a glyph outside ASCII becomes "?", since a
-// terminal in another character set could not show it.
-char32_t shownGlyph(std::uint8_t byte, bool utf8);
+// How the terminal's character set writes the glyphs: UTF-8, which has them all, or a set that
+// has ASCII and some of the others.
+struct GlyphEncoding {
+    bool utf8 = true;
+    // Outside UTF-8: each glyph beyond ASCII that the set has, with its bytes.
+    std::map<char32_t, std::string> others;
+};
 
-// The grid as text for the normal terminal: 25 lines, each row's cells as their glyphs with the
-// blanks at its end left out, and colourOn[c] before the first cell that shows in colour c after
-// another colour; reset ends every line that set a colour. The glyphs are those of shownGlyph,
-// in UTF-8 (or ASCII).
+// The encoding of the character set that the locale's LC_CTYPE names.
+GlyphEncoding localeGlyphEncoding();
+
+// The glyph a cell's byte is drawn with: its code page glyph, or "?" when the terminal's
+// character set lacks it.
+char32_t shownGlyph(std::uint8_t byte, const GlyphEncoding& encoding);
+
+// The bytes that write a glyph in the encoding; a glyph it lacks, or a control character (which
+// no glyph should be), goes out as "?".
+std::string glyphBytes(char32_t glyph, const GlyphEncoding& encoding);
+
+// The grid as text for the normal terminal, up to its last row that is not blank, each row
+// ended by a line feed so that the cursor is left at the start of the row below: each row's
+// cells as their glyphs with the blanks at its end left out, and colourOn[c] before the first
+// cell that shows in colour c after another colour; reset ends every line that set a colour. The
+// glyphs are those of shownGlyph, written by glyphBytes. Nothing for a blank grid.
 std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colourOn,
-                       std::string_view reset, bool utf8);
+                       std::string_view reset, const GlyphEncoding& encoding);
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace vm {
 
@@ -42,6 +43,15 @@ std::string terminfoText(const char* name, int parameter) {
 std::string terminfoText(const char* name, int first, int second) {
     const char* text = capability(name);
     return text == nullptr ? std::string{} : expand(tiparm(text, first, second));
+}
+
+bool terminalTypeCanDraw(const char* type) {
+    int failure = 0;
+    // setupterm reads the terminal's modes to keep them, and changes none.
+    if (setupterm(type, STDOUT_FILENO, &failure) != OK) return false;
+    const bool canDraw = capability("cup") != nullptr && capability("clear") != nullptr;
+    del_curterm(cur_term);
+    return canDraw;
 }
 
 int terminfoNumber(const char* name) {

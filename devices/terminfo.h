@@ -13,6 +13,10 @@ std::string terminfoText(const char* name);
 std::string terminfoText(const char* name, int parameter);
 // The capability applied to two numbers ("cup" with a row and a column, from 0).
 std::string terminfoText(const char* name, int first, int second);
+// Whether terminfo knows the terminal type and it can move the cursor to a cell and clear the
+// screen. Reads the description and lets it go again; the terminal is not touched.
+bool terminalTypeCanDraw(const char* type);
+
 // A numeric capability ("colors"), or -1 when the terminal has none.
 int terminfoNumber(const char* name);
 // Whether the terminal has a boolean capability ("am", "bce").

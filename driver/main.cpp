@@ -50,7 +50,8 @@ int main(int argc, char* argv[]) {
         devices->finish(true);
         return status;
     } catch (const vm::SignalEnd& end) {
-        devices->finish(false);
+        // The poem, or the report, stays on the terminal as after key 2.
+        devices->finish(true);
         return kSignalStatusBase + end.signal;
     } catch (const std::exception& error) {
         devices->finish(false);

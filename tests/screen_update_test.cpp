@@ -81,7 +81,13 @@ ScreenCodes wrapsAtOnce(bool canTurnMarginsOff) {
 using test::Written;
 using test::gridWith;
 
-Picture full(const Grid& grid, int colours = 16) { return pictureOf(grid, kRows, kColumns, colours, true); }
+const GlyphEncoding kUtf8{};
+const GlyphEncoding kAsciiOnly{false, {}};
+// A part of Latin-1, as a terminal in that character set writes it: e acute, the pound sign and
+// the no-break space; it has no smiling face and no full block.
+const GlyphEncoding kLatin1{false, {{U'\u00e9', "\xe9"}, {U'\u00a3', "\xa3"}, {U'\u00a0', "\xa0"}}};
+
+Picture full(const Grid& grid, int colours = 16) { return pictureOf(grid, kRows, kColumns, colours, kUtf8); }
 
 constexpr Pen kGrey{7, false, false};         // PC colour 7 on 16 colours
 constexpr Pen kLightRed{9, false, false};     // PC colour 12 on 16 colours
@@ -102,50 +108,54 @@ TEST(ScreenPicture, GridCellsAndWhatLiesBeyondThem) {
         int rows;
         int columns;
         int colours;
-        bool utf8;
+        GlyphEncoding glyphs;
         std::vector<Expected> cells;
     };
     const Grid letters = gridWith({{1, 1, 12, "A"}, {1, 2, 4, "b"}, {2, 1, 7, "\x82"}});
+    const Grid latin = gridWith({{3, 1, 7, "\x82\x9c\x01\xdb\xffx"}});
     const Grid lowest = gridWith({{1, 1, 12, "A"}, {25, 40, 7, "Z"}});
     const Grid rightmost = gridWith({{1, 1, 12, "A"}, {3, 80, 7, "Z"}});
     const Grid row24 = gridWith({{24, 1, 7, "Q"}});
     const Grid colouredBlanks = gridWith({{24, 1, 7, "Q"}, {25, 1, 12, std::string(80, ' ')}});
     const Pen notice16{15, false, true};
     const Case kCases[] = {
-        {"sixteen colours", letters, 25, 80, 16, true,
+        {"sixteen colours", letters, 25, 80, 16, kUtf8,
          {{0, 0, {U'A', kLightRed}}, {0, 1, {U'b', {1, false, false}}}, {1, 0, {U'\u00e9', kGrey}},
           {24, 79, {U' ', {15, false, false}}}}},
-        {"eight colours: the bright ones bold", letters, 25, 80, 8, true,
+        {"eight colours: the bright ones bold", letters, 25, 80, 8, kUtf8,
          {{0, 0, {U'A', kBoldRed}}, {0, 1, {U'b', kRed}}}},
-        {"no colours: the terminal's foreground, bold for the bright ones", letters, 25, 80, 0, true,
+        {"no colours: the terminal's foreground, bold for the bright ones", letters, 25, 80, 0, kUtf8,
          {{0, 0, {U'A', {-1, true, false}}}, {0, 1, {U'b', {-1, false, false}}}}},
-        {"outside UTF-8 a glyph beyond ASCII is a question mark", letters, 25, 80, 16, false,
+        {"a glyph the character set has is kept", latin, 25, 80, 16, kLatin1,
+         {{2, 0, {U'\u00e9', kGrey}}, {2, 1, {U'\u00a3', kGrey}}, {2, 2, {U'?', kGrey}},
+          {2, 3, {U'?', kGrey}}, {2, 4, {U'\u00a0', kGrey}}, {2, 5, {U'x', kGrey}}}},
+        {"outside UTF-8 a glyph beyond ASCII is a question mark", letters, 25, 80, 16, kAsciiOnly,
          {{1, 0, {U'?', kGrey}}}},
-        {"a larger terminal is blank beyond the grid", letters, 26, 82, 16, true,
+        {"a larger terminal is blank beyond the grid", letters, 26, 82, 16, kUtf8,
          {{0, 80, {U' ', kGrey}}, {25, 0, {U' ', kGrey}}, {25, 81, {U' ', kGrey}}}},
         {"a smaller terminal hiding a letter: the notice on its last row, in reverse video",
-         lowest, 20, 60, 16, true,
+         lowest, 20, 60, 16, kUtf8,
          {{0, 0, {U'A', kLightRed}}, {18, 59, {U' ', {15, false, false}}}, {19, 0, {U'F', notice16}},
           {19, 37, {U'5', notice16}}, {19, 38, {U' ', notice16}}, {19, 59, {U' ', notice16}}}},
-        {"the notice with eight colours is white, not bold", lowest, 20, 60, 8, true,
+        {"the notice with eight colours is white, not bold", lowest, 20, 60, 8, kUtf8,
          {{19, 0, {U'F', {7, false, true}}}}},
-        {"a smaller terminal that hides only blanks shows no notice", letters, 20, 60, 16, true,
+        {"a smaller terminal that hides only blanks shows no notice", letters, 20, 60, 16, kUtf8,
          {{19, 0, {U' ', {15, false, false}}}, {0, 0, {U'A', kLightRed}}}},
-        {"80 x 24 with row 25 blank: row 24 as it is", row24, 24, 80, 16, true,
+        {"80 x 24 with row 25 blank: row 24 as it is", row24, 24, 80, 16, kUtf8,
          {{23, 0, {U'Q', kGrey}}, {23, 79, {U' ', {15, false, false}}}}},
         {"80 x 24 with spaces in colour on row 25: blanks all the same", colouredBlanks, 24, 80,
-         16, true, {{23, 0, {U'Q', kGrey}}}},
-        {"80 x 24 with a letter on row 25: the notice on row 24", lowest, 24, 80, 16, true,
+         16, kUtf8, {{23, 0, {U'Q', kGrey}}}},
+        {"80 x 24 with a letter on row 25: the notice on row 24", lowest, 24, 80, 16, kUtf8,
          {{23, 0, {U'F', notice16}}, {23, 79, {U' ', notice16}}}},
-        {"79 columns hiding a letter in column 80", rightmost, 25, 79, 16, true,
+        {"79 columns hiding a letter in column 80", rightmost, 25, 79, 16, kUtf8,
          {{24, 0, {U'F', notice16}}}},
-        {"79 columns hiding only blanks", letters, 25, 79, 16, true,
+        {"79 columns hiding only blanks", letters, 25, 79, 16, kUtf8,
          {{24, 0, {U' ', {15, false, false}}}}},
         {"a terminal too narrow but tall enough: the notice below the grid", rightmost, 30, 79, 16,
-         true, {{24, 0, {U' ', {15, false, false}}}, {29, 1, {U'i', notice16}}}},
+         kUtf8, {{24, 0, {U' ', {15, false, false}}}, {29, 1, {U'i', notice16}}}},
     };
     for (const Case& c : kCases) {
-        Picture picture = pictureOf(c.grid, c.rows, c.columns, c.colours, c.utf8);
+        Picture picture = pictureOf(c.grid, c.rows, c.columns, c.colours, c.glyphs);
         ASSERT_EQ(picture.rows, c.rows) << c.name;
         ASSERT_EQ(picture.columns, c.columns) << c.name;
         ASSERT_EQ(picture.cells.size(), static_cast<std::size_t>(c.rows * c.columns)) << c.name;
@@ -273,28 +283,44 @@ TEST(ScreenUpdate, RepaintClearsOnBlackThenDrawsWhatIsNotBlank) {
     };
     for (const Case& c : kCases) {
         TerminalState state{5, 5, true, kGrey};  // whatever came before
-        Picture picture = pictureOf(c.grid, c.rows, c.columns, c.colours, true);
+        Picture picture = pictureOf(c.grid, c.rows, c.columns, c.colours, kUtf8);
         EXPECT_EQ(repaintBytes(picture, c.codes, state), c.bytes) << c.name;
     }
 }
 
-TEST(ScreenUpdate, GlyphsGoOutInUtf8AndControlCharactersNever) {
+TEST(ScreenUpdate, GlyphsGoOutInTheCharacterSetAndControlCharactersNever) {
     struct Case {
         const char* name;
+        const GlyphEncoding& glyphs;
         char32_t glyph;
         std::string bytes;
     };
     const Case kCases[] = {
-        {"ASCII", U'A', "A"},
-        {"e acute", U'\u00e9', "\xc3\xa9"},
-        {"smiling face", U'\u263a', "\xe2\x98\xba"},
-        {"beyond the first plane", U'\U0001f600', "\xf0\x9f\x98\x80"},
-        {"Escape", U'\x1b', "?"},
-        {"a C1 control", U'\u0085', "?"},
-        {"delete", U'\x7f', "?"},
-        {"a lone surrogate", char32_t{0xD800}, "?"},
+        {"ASCII", kUtf8, U'A', "A"},
+        {"e acute", kUtf8, U'\u00e9', "\xc3\xa9"},
+        {"smiling face", kUtf8, U'\u263a', "\xe2\x98\xba"},
+        {"beyond the first plane", kUtf8, U'\U0001f600', "\xf0\x9f\x98\x80"},
+        {"Escape", kUtf8, U'\x1b', "?"},
+        {"a C1 control", kUtf8, U'\u0085', "?"},
+        {"delete", kUtf8, U'\x7f', "?"},
+        {"a lone surrogate", kUtf8, char32_t{0xD800}, "?"},
+        {"ASCII in Latin-1", kLatin1, U'A', "A"},
+        {"e acute in Latin-1 is one byte", kLatin1, U'\u00e9', "\xe9"},
+        {"a glyph Latin-1 lacks", kLatin1, U'\u263a', "?"},
+        {"a C1 control in Latin-1", kLatin1, U'\u0085', "?"},
+        {"e acute in plain ASCII", kAsciiOnly, U'\u00e9', "?"},
     };
-    for (const Case& c : kCases) EXPECT_EQ(glyphBytes(c.glyph), c.bytes) << c.name;
+    for (const Case& c : kCases) EXPECT_EQ(glyphBytes(c.glyph, c.glyphs), c.bytes) << c.name;
+}
+
+TEST(ScreenUpdate, AnUpdateWritesTheGlyphsInTheTerminalsCharacterSet) {
+    ScreenCodes codes = xterm256();
+    codes.glyphs = kLatin1;
+    const Grid after = gridWith({{1, 1, 7, "CITT\x82 \x9c\x01"}});
+    TerminalState state = at(0, 0, kGrey);
+    const std::string bytes = updateBytes(pictureOf(gridWith({}), kRows, kColumns, 16, kLatin1),
+                                          pictureOf(after, kRows, kColumns, 16, kLatin1), codes, state);
+    EXPECT_EQ(bytes, "CITT\xe9 \xa3?");
 }
 
 }  // namespace

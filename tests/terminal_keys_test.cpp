@@ -105,31 +105,41 @@ std::array<std::string, 16> colourMarks() {
     return marks;
 }
 
-TEST(ScreenDump, EveryRowAsGlyphsWithColourChangesAndTrailingBlanksLeftOut) {
+TEST(ScreenDump, RowsUpToTheLastThatIsNotBlankAsGlyphsWithColourChanges) {
+    const GlyphEncoding utf8{};
+    const GlyphEncoding asciiOnly{false, {}};
+    const GlyphEncoding latin1{false, {{U'\u00e9', "\xe9"}}};
     struct Case {
         const char* name;
         Grid grid;
-        bool utf8;
-        std::string firstRows;  // rows 1 to 3; rows 4 to 25 are blank
+        const GlyphEncoding& glyphs;
+        std::string text;
     };
     const Case kCases[] = {
-        {"blank screen", gridWith({}), true, "\n\n\n"},
+        {"blank screen: nothing", gridWith({}), utf8, ""},
         {"colour set once per run of one colour, reset at the row's end",
-         gridWith({{1, 1, 10, "AB"}, {1, 3, 4, "C"}}), true, "<10>AB<4>C</>\n\n\n"},
+         gridWith({{1, 1, 10, "AB"}, {1, 3, 4, "C"}}), utf8, "<10>AB<4>C</>\n"},
         {"blanks between cells of one colour change nothing",
-         gridWith({{2, 3, 2, "A"}, {2, 5, 7, "  "}, {2, 7, 2, "B"}}), true, "\n  <2>A   B</>\n\n"},
+         gridWith({{2, 3, 2, "A"}, {2, 5, 7, "  "}, {2, 7, 2, "B"}}), utf8, "\n  <2>A   B</>\n"},
         {"byte 0 is a blank and is trimmed at the end", gridWith({{1, 1, 15, std::string("X\0\0", 3)}}),
-         true, "<15>X</>\n\n\n"},
+         utf8, "<15>X</>\n"},
         {"glyphs in UTF-8: e acute, smiling face, full block",
-         gridWith({{3, 1, 12, "\x82\x01\xdb"}}), true, "\n\n<12>\xc3\xa9\xe2\x98\xba\xe2\x96\x88</>\n"},
-        {"outside UTF-8 a glyph beyond ASCII is a question mark",
-         gridWith({{3, 1, 12, "\x82" "a\x01"}}), false, "\n\n<12>?a?</>\n"},
-        {"the last column is written", gridWith({{1, 80, 1, "Z"}}), true,
-         std::string(79, ' ') + "<1>Z</>\n\n\n"},
+         gridWith({{3, 1, 12, "\x82\x01\xdb"}}), utf8, "\n\n<12>\xc3\xa9\xe2\x98\xba\xe2\x96\x88</>\n"},
+        {"in plain ASCII a glyph beyond it is a question mark",
+         gridWith({{3, 1, 12, "\x82" "a\x01"}}), asciiOnly, "\n\n<12>?a?</>\n"},
+        {"in Latin-1 the glyphs it has in its own bytes",
+         gridWith({{3, 1, 12, "\x82" "a\x01"}}), latin1, "\n\n<12>\xe9" "a?</>\n"},
+        {"the last column is written", gridWith({{1, 80, 1, "Z"}}), utf8,
+         std::string(79, ' ') + "<1>Z</>\n"},
+        {"blank rows between two texts are kept", gridWith({{1, 1, 7, "A"}, {24, 1, 7, "B"}}), utf8,
+         "<7>A</>\n" + std::string(22, '\n') + "<7>B</>\n"},
+        {"row 25 when it is not blank", gridWith({{25, 1, 7, "Z"}}), utf8,
+         std::string(24, '\n') + "<7>Z</>\n"},
+        {"spaces in colour below the last text are blank",
+         gridWith({{1, 1, 7, "A"}, {3, 1, 12, std::string(80, ' ')}}), utf8, "<7>A</>\n"},
     };
     for (const Case& c : kCases) {
-        std::string expected = c.firstRows + std::string(22, '\n');
-        EXPECT_EQ(screenDump(c.grid, colourMarks(), "</>", c.utf8), expected) << c.name;
+        EXPECT_EQ(screenDump(c.grid, colourMarks(), "</>", c.glyphs), c.text) << c.name;
     }
 }
 

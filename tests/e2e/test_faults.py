@@ -61,6 +61,28 @@ def case_no_terminal_in_tmux(case, folder):
     return problems
 
 
+def case_terminal_type_refused(case, folder):
+    """A terminal type the program cannot draw on is refused before the terminal's mode is
+    touched, naming the type; a byte of it that is not printable is shown as "?"."""
+    write_dati(folder)
+    argv = ["env", "-u", "TERM", program] if case["term"] is None else ["env", f"TERM={case['term']}", program]
+    term = Term(argv, folder, "termtype")
+    problems = []
+    try:
+        status = term.wait_exit(10)
+        if status != 1:
+            problems.append(f"exit status {status}")
+        time.sleep(0.2)
+        sent = term.sent_bytes().split(b"AFTER")[0]
+        want = f"versimacchinatore: questo tipo di terminale non si puo' usare (TERM={case['shown']})\n"
+        if sent.replace(b"\r\n", b"\n") != want.encode():
+            problems.append(f"the terminal received {sent!r}")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
 def run_on_pty(folder):
     """The program on a pseudo-terminal that is not its controlling terminal, so that closing the
     keyboard side ends its input without a hangup signal. Returns (process, master fd)."""
@@ -140,6 +162,14 @@ CASES = [
      "stderr_on_terminal": True},
     {"name": "both redirected, stderr to a file", "run": case_no_terminal_in_tmux,
      "redirect": "<input.txt >stdout.txt 2>stderr.txt", "stderr_on_terminal": False},
+    {"name": "TERM=dumb: no cursor addressing", "run": case_terminal_type_refused, "term": "dumb",
+     "shown": "dumb"},
+    {"name": "TERM unknown", "run": case_terminal_type_refused, "term": "vt-sconosciuto",
+     "shown": "vt-sconosciuto"},
+    {"name": "TERM unset", "run": case_terminal_type_refused, "term": None, "shown": ""},
+    {"name": "TERM empty", "run": case_terminal_type_refused, "term": "", "shown": ""},
+    {"name": "TERM with an escape sequence in it", "run": case_terminal_type_refused,
+     "term": "x\x1b[31m\x07", "shown": "x?[31m?"},
     {"name": "keyboard closed during the fatal wait", "run": case_keyboard_closed, "state": "fatal wait"},
     {"name": "keyboard closed during the menu", "run": case_keyboard_closed, "state": "menu"},
 ]

@@ -253,14 +253,41 @@ def case_quit_restores(case, folder):
         if status != 0:
             problems.append(f"exit status {status} after key 2")
         problems += term.clean_terminal_problems()
-        # The last screen stays on the normal terminal, in colour: all 25 rows written out, the
-        # last one above the shell's output; the poem is the one that was shown.
-        history = term.raw(history=True).split("\n")
-        at = max(i for i, line in enumerate(history) if "AFTER" in line)
-        dumped = parse_capture("\n".join(history[at - 25:at]))
-        problems += [f"screen left behind: {p}" for p in poem_problems(dumped)[0]]
-        if [r.rstrip() for r in dumped.text[1:]] != [r.rstrip() for r in shown.text[1:]]:
-            problems.append("the screen left behind is not the poem shown:\n" + dumped.dump())
+        # The last screen stays on the normal terminal, in colour, up to the poem's last line, and
+        # the shell's output comes right below it: in this 25-row pane the status row stays in
+        # sight. The menu item on row 1 may have turned since the poem was read.
+        problems += [f"screen left behind: {p}" for p in screen_left_problems(term, shown, unstable=(1,))]
+        left, _ = term.left_behind()
+        if not STATUS_FINAL.match(left.row(1)[:27]):
+            problems.append(f"the status row is gone from the pane: {left.row(1)!r}")
+    finally:
+        term.close()
+    return problems
+
+
+def case_flow_control_keys(case, folder):
+    """Ctrl-S and Ctrl-Q are keys like any other, never flow control: Ctrl-S in the countdown
+    switches professional mode on, and in the menu neither of them stops the screen, which goes
+    on turning."""
+    write_dati(folder)
+    term = Term(program, folder, "ctrls")
+    problems = []
+    try:
+        term.wait_for(lambda s: COUNTDOWN.match(s.row(9)[28:].rstrip()), 10, "the countdown")
+        term.key("C-s")
+        wait_poem(term, 20)
+        screen = term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 3, 15, "menu item 3")
+        if menu_item_at(screen)[1] != menu_items(pro=True)[3]:
+            problems.append(f"Ctrl-S in the countdown did not switch professional mode on: {screen.row(1)!r}")
+        for key in ("C-s", "C-q"):
+            before = menu_item_at(term.screen())[0]
+            term.key(key)
+            term.wait_for(lambda s: (menu_item_at(s) or (before,))[0] != before, 5,
+                          f"the menu to turn on after {key}")
+        term.keys("2")
+        if term.wait_exit(10) != 0:
+            problems.append("exit status after key 2 is not 0")
+        problems += term.clean_terminal_problems()
     finally:
         term.close()
     return problems
@@ -380,6 +407,7 @@ CASES = [
     {"name": "rotating menu texts in order", "run": case_menu_rotation},
     {"name": "commands 1 L A P X C in both cases, other keys, 2", "run": case_commands},
     {"name": "key 2 restores the terminal and leaves the screen", "run": case_quit_restores},
+    {"name": "Ctrl-S and Ctrl-Q are keys", "run": case_flow_control_keys},
     {"name": "too small 60x20 during the fatal report", "run": case_too_small, "size": (60, 20),
      "notice": True},
     {"name": "too small 63x25 during the fatal report", "run": case_too_small, "size": (63, 25),

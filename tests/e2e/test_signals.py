@@ -76,6 +76,7 @@ def case_signal(case, folder):
                 wait_print(lines)
             elif state == "printing":
                 term.keys("S")  # the signal comes while the lines go out, or right after
+        shown = term.screen()
         sent = time.time()
         deliver(term, sig)
         status = term.wait_exit(case.get("limit", 5))
@@ -85,10 +86,14 @@ def case_signal(case, folder):
         if seconds > case.get("limit", 5):
             problems.append(f"the program took {seconds:.1f} s to end")
         problems += term.clean_terminal_problems()
-        # The normal screen comes back as it was: nothing of the program's screen is left on it.
-        left = [row for row in term.screen().text if row.strip() and "AFTER" not in row]
-        if left:
-            problems.append(f"the program's screen was left behind: {left[:3]}")
+        # The last screen stays on the normal terminal as after key 2, the shell's output right
+        # below it. The countdown and the menu item go on changing up to the signal.
+        if state == "composing":
+            if term.left_behind()[1] == 1:
+                problems.append("nothing of the program's screen was left behind")
+        else:
+            problems += screen_left_problems(term, shown, unstable={"countdown": (9,), "menu": (1,),
+                                                                     "open job": (1,), "printing": (1,)}.get(state, ()))
         if out is not None:
             cups("cupsd_wait_idle")
             got = printed_lines(printed(out))

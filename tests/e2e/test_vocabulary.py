@@ -11,6 +11,7 @@ import os
 import random
 import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -233,5 +234,53 @@ def case_control_bytes(case, folder):
     return problems
 
 
+# --- A terminal in Latin-1 ------------------------------------------------------------------------
+
+# Every phrase ends in e acute and the pound sign, which Latin-1 has (bytes E9 and A3), then a
+# smiling face and a full block, which it lacks.
+LATIN_PHRASES = [f"FRASE {n} CITT".encode() + b"\x82 \x9c\x01\xdb" for n in range(30)]
+
+
+def case_latin1(case, folder):
+    """Under a Latin-1 locale the glyphs go out in Latin-1, those it lacks as "?", on the poem
+    screen and on the screen left behind; no byte of UTF-8 is sent. tmux reads the bytes as UTF-8,
+    so they are checked as sent."""
+    locales = os.path.join(folder, "locales")
+    os.makedirs(locales)
+    made = subprocess.run(["localedef", "-i", "it_IT", "-f", "ISO-8859-1",
+                           os.path.join(locales, "it_IT.ISO-8859-1")], capture_output=True)
+    if made.returncode != 0:
+        return [f"localedef could not make the Latin-1 locale: {made.stderr!r}"]
+    write_dati(folder, files(Frasi=crlf(LATIN_PHRASES + [b"*"])))
+    env = {"LOCPATH": locales, "LANG": "it_IT.ISO-8859-1", "LC_ALL": "it_IT.ISO-8859-1"}
+    term = Term(program, folder, "latin1", env=env)
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys("x")
+        deadline = time.time() + 20
+        while b"Nuova Poesia" not in term.sent_bytes() and time.time() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.3)
+        shown = term.sent_bytes()
+        term.keys("2")
+        if term.wait_exit(10) != 0:
+            problems.append("exit status after key 2 is not 0")
+        time.sleep(0.2)
+        sent = term.sent_bytes()
+        left = sent[len(shown):]
+        for part, name in ((shown, "the poem screen"), (left, "the screen left behind")):
+            if b"CITT\xe9 \xa3??" not in part:
+                problems.append(f"{name} does not show the phrase in Latin-1: "
+                                f"{part[part.find(b'CITT'):][:16]!r}")
+        if re.search(rb"[\xc2-\xf4][\x80-\xbf]", sent):
+            problems.append("UTF-8 was sent to the Latin-1 terminal")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
 CASES.append({"name": "escape sequences and control bytes in the phrases", "run": case_control_bytes})
+CASES.append({"name": "a terminal in Latin-1", "run": case_latin1})
 run_cases(CASES, lambda case, folder: case.get("run", run_case)(case, folder), workers=8)

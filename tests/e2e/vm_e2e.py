@@ -387,6 +387,18 @@ class Term:
             problems.append("the shell never wrote after the program")
         return problems
 
+    def left_behind(self):
+        """Once the program has ended: the pane as the shell's AFTER leaves it, and the row (1 to
+        25) on which AFTER stands."""
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            screen = self.screen()
+            rows = [r for r in range(1, ROWS + 1) if screen.row(r).startswith("AFTER")]
+            if rows:
+                return screen, rows[0]
+            time.sleep(0.05)
+        raise AssertionError("the shell never wrote AFTER at the start of a row:\n" + self.screen().dump())
+
     def close(self):
         self.tmux("kill-server", check=False)
         # The killed server leaves its socket file behind.
@@ -582,8 +594,36 @@ def end_with_key_2(term):
 
 def end_after_report(term):
     """Answers the fatal report on screen; returns what is wrong with the way the program ends."""
-    problems = [] if answer_fatal(term) == 0 else ["exit status after the fatal report is not 0"]
+    problems = [] if answer_fatal(term) == 1 else ["exit status after the fatal report is not 1"]
     return problems + term.clean_terminal_problems()
+
+
+def last_row_not_blank(screen):
+    """The number of the last row that shows anything, 0 for a blank screen."""
+    return max([r for r in range(1, ROWS + 1) if screen.row(r).strip()], default=0)
+
+
+def screen_left_problems(term, shown, unstable=()):
+    """What is wrong with the screen the program left on the normal terminal of a fresh pane: the
+    rows of `shown` up to its last that is not blank, from the pane's first row, in their colours
+    (rows in `unstable` by their existence only), and the shell's AFTER on the row right below."""
+    left, after = term.left_behind()
+    problems = []
+    last = last_row_not_blank(shown)
+    if after != last + 1:
+        problems.append(f"the shell's output came on row {after}, not on row {last + 1} right below the "
+                        f"last row of the screen:\n{left.dump()}")
+        return problems
+    for r in range(1, last + 1):
+        if r in unstable:
+            if not left.row(r).strip():
+                problems.append(f"row {r} was not left behind")
+        elif left.row(r) != shown.row(r):
+            problems.append(f"row {r} left as {left.row(r)!r}, shown as {shown.row(r)!r}")
+        elif any(shown.row(r)[c] != " " and left.colour_at(r, c + 1) != shown.colour_at(r, c + 1)
+                 for c in range(COLUMNS)):
+            problems.append(f"row {r} not left in the colours it was shown in")
+    return problems
 
 
 def report_row(screen, message):
