@@ -1,6 +1,6 @@
 // The browser edition's figures: the page's transfer size (gzip, vocabulary apart), the time from
 // navigation to the title screen drawn in headless Chromium (median of fresh loads, no cache), and
-// the key polls a second in the menu while the tab is visible (median of one-second windows).
+// the key polls a second in the menu while the tab is visible.
 // Usage: node bench/web_figures.mjs PAGE_FOLDER; prints each figure as figure|label|value|unit|
 // target|verdict, like the benchmark programs.
 import { readFileSync } from "node:fs";
@@ -11,7 +11,7 @@ import { launchBrowser, openPage, servePage, watched, watchPage } from "../tests
 
 const PAGE_FILES = ["index.html", "page.js", "page.css", "versimacchinatore.js", "versimacchinatore.wasm"];
 const LOADS = 15;
-const POLL_WINDOWS = 5;
+const PACE_SECONDS = 8;
 
 const folder = process.argv[2];
 if (!folder) {
@@ -58,20 +58,27 @@ try {
   await tab.keyboard.press("x");
   await tab.waitForFunction(() => document.querySelector("#screen .row").textContent.includes("Nuova Poesia"),
     { timeout: 30_000 });
-  const rates = await tab.evaluate(async (windows) => {
-    const read = () => [performance.now(), globalThis.versimacchinatore.polls];
-    const found = [];
-    for (let i = 0; i < windows; ++i) {
-      const [t0, p0] = read();
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-      const [t1, p1] = read();
-      found.push(((p1 - p0) * 1000) / (t1 - t0));
+  // The page learns the count of polls when the program wakes, which it does about once a
+  // second in the menu: the pace is the polls between the first and the last wake-up seen in the
+  // window, over the time between them; the wake-ups a second show how seldom the page wakes.
+  const { pace, wakeUps } = await tab.evaluate(async (seconds) => {
+    const seen = [];
+    const until = performance.now() + seconds * 1000;
+    while (performance.now() < until) {
+      const { polls } = globalThis.versimacchinatore;
+      if (seen.length === 0 || seen.at(-1).polls !== polls) seen.push({ at: performance.now(), polls });
+      await new Promise((resolve) => setTimeout(resolve, 5));
     }
-    return found;
-  }, POLL_WINDOWS);
-  console.log(`polls a second in the menu: ${rates.map((r) => r.toFixed(1)).join(" ")}`);
-  figure("browser page: key polls a second in the menu, median of 1 s windows",
-    median(rates).toFixed(1), "polls/s", 95, 105);
+    const first = seen[0];
+    const last = seen.at(-1);
+    return {
+      pace: ((last.polls - first.polls) * 1000) / (last.at - first.at),
+      wakeUps: ((seen.length - 1) * 1000) / (last.at - first.at),
+    };
+  }, PACE_SECONDS);
+  figure("browser page: key polls a second in the menu, counted at its wake-ups",
+    pace.toFixed(1), "polls/s", 95, 105);
+  console.log(`figure|browser page: wake-ups a second in the menu (counts seen changing)|${wakeUps.toFixed(1)}|/s|-|-`);
 } finally {
   await browser.close();
   await server.close();
