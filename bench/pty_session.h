@@ -74,4 +74,39 @@ inline int readToEnd(PtyChild& child, std::string& out, rusage* usage = nullptr)
     return status;
 }
 
+// The terminal type the benchmarks run the program on: VM_BENCH_TERM, or xterm-256color.
+inline const char* benchTerminalType() {
+    const char* term = std::getenv("VM_BENCH_TERM");
+    return term != nullptr ? term : "xterm-256color";
+}
+
+// The real program, started on a fresh pseudo-terminal in the current folder.
+inline PtyChild startProgram(const char* path) {
+    return spawnInPty(benchTerminalType(), [path] {
+        execl(path, path, static_cast<char*>(nullptr));
+        return 127;
+    });
+}
+
+// Reads until the stream holds the text after position `from` (true), or the time is up or the
+// child has gone.
+inline bool readUntil(const PtyChild& child, std::string& stream, const char* text, int timeoutMs,
+                      std::size_t from = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (stream.find(text, from) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!readFor(child, stream, 10)) return false;
+    }
+    return true;
+}
+
+// Reads all the child writes for the whole time; false when it has gone.
+inline bool readDuring(const PtyChild& child, std::string& stream, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!readFor(child, stream, 10)) return false;
+    }
+    return true;
+}
+
 }  // namespace vm::bench

@@ -25,38 +25,10 @@ constexpr char kFirstCountdown[] = "10.0";
 constexpr char kMenuText[] = "Nuova Poesia";
 constexpr int kAfterKeyMs = 500;
 
-const char* programPath() { return VM_PROGRAM_BIN; }
-const char* terminalType() {
-    const char* term = std::getenv("VM_BENCH_TERM");
-    return term != nullptr ? term : "xterm-256color";
-}
+vm::bench::PtyChild startProgram() { return vm::bench::startProgram(VM_PROGRAM_BIN); }
 
-vm::bench::PtyChild startProgram() {
-    return vm::bench::spawnInPty(terminalType(), [] {
-        execl(programPath(), programPath(), static_cast<char*>(nullptr));
-        return 127;
-    });
-}
-
-// Reads until the stream holds the text (true) or the time is up or the child has gone.
-bool readUntil(vm::bench::PtyChild& child, std::string& stream, const char* text, int timeoutMs,
-               std::size_t from = 0) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (stream.find(text, from) == std::string::npos) {
-        if (Clock::now() > deadline) return false;
-        if (!vm::bench::readFor(child, stream, 10)) return false;
-    }
-    return true;
-}
-
-// Reads all the child writes for the whole time; false when it has gone.
-bool readDuring(vm::bench::PtyChild& child, std::string& stream, int ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < deadline) {
-        if (!vm::bench::readFor(child, stream, 10)) return false;
-    }
-    return true;
-}
+using vm::bench::readDuring;
+using vm::bench::readUntil;
 
 void BM_StartUpToTitle(benchmark::State& state) {
     std::vector<double> toTitle, toCountdown;
