@@ -10,11 +10,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)"
 data="$(cd "${VM_BENCH_DATA:-$root}" && pwd)"
 bin="$build/bench"
-program="$build/versimacchinatore"
 figures="$(mktemp)"
 scratch="$(mktemp -d)"
-socket="vmbench-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$figures" "$scratch"' EXIT
+trap 'rm -rf "$figures" "$scratch"' EXIT
 
 for f in Frasi Parole Parole2; do
   if [ ! -f "$data/DATI/$f" ]; then
@@ -62,43 +60,7 @@ done
 run vm_bench_terminal
 run vm_bench_startup
 
-echo
-echo "== idle cost of the real program in tmux at 80x25"
-ticks=$(getconf CLK_TCK)
-# Processor time of the process so far: user + system from /proc/PID/stat, in seconds, and
-# the scheduler's own count in nanoseconds from /proc/PID/schedstat, as a finer check.
-cpu_seconds() { awk -v t="$ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) / t }' "/proc/$1/stat"; }
-cpu_nanoseconds() { awk '{ print $1 }' "/proc/$1/schedstat"; }
-now() { date +%s.%N; }
-# measure PID SECONDS LABEL LIMIT_PERCENT
-measure() {
-  local c0 n0 t0 c1 n1 t1
-  c0=$(cpu_seconds "$1"); n0=$(cpu_nanoseconds "$1"); t0=$(now)
-  sleep "$2"
-  c1=$(cpu_seconds "$1"); n1=$(cpu_nanoseconds "$1"); t1=$(now)
-  figure "idle cost: $3, /proc stat utime+stime over wall time" \
-    "$(awk -v c="$c0" -v d="$c1" -v s="$t0" -v e="$t1" 'BEGIN { printf "%.3f", 100 * (d - c) / (e - s) }')" \
-    "%" "$4"
-  figure "idle cost: $3, /proc schedstat run time over wall time" \
-    "$(awk -v c="$n0" -v d="$n1" -v s="$t0" -v e="$t1" 'BEGIN { printf "%.3f", 100 * (d - c) / 1e9 / (e - s) }')" \
-    "%" "$4"
-}
-# The command in separate words: tmux runs it directly, no shell reads the paths.
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s idle -c "$data" \
-  env LANG=C.UTF-8 "$program"
-sleep 0.3
-pid=$(tmux -L "$socket" list-panes -t idle -F '#{pane_pid}')
-measure "$pid" 4 "title countdown for 4 s" 2
-for _ in $(seq 100); do
-  tmux -L "$socket" capture-pane -p -t idle | grep -q "Nuova Poesia" && break
-  sleep 0.1
-done
-tmux -L "$socket" capture-pane -p -t idle | grep -q "Nuova Poesia" ||
-  { echo "bench: the menu never appeared in tmux" >&2; exit 1; }
-sleep 0.5
-measure "$pid" 10 "poem and rotating menu for 10 s" 1
-tmux -L "$socket" send-keys -t idle 2
-sleep 0.5
+run vm_bench_idle
 
 if [ -n "${VM_BENCH_WEB:-}" ]; then
   echo

@@ -59,17 +59,17 @@ class LineCountingDevices : public vm::ReplayDevices {
 public:
     LineCountingDevices(vm::ReplayScript script, const vm::Program& program)
         : ReplayDevices(std::move(script)), program_(program) {}
-    std::string pollKey() override {
-        // Most clocks fail on the first poem; their runs go no further than its menu.
-        if (polls() + 1 == kFirstNewPoem && program_.poem.lineCount != kTwentyOneLines) {
-            throw vm::PowerOff{};
-        }
-        linesAtPoll.push_back(program_.poem.lineCount);
-        return ReplayDevices::pollKey();
-    }
     std::vector<double> linesAtPoll;  // [k - 1]: the lines shown when poll k was made
 
 private:
+    void aboutToPoll(long poll) override {
+        // Most clocks fail on the first poem; their runs go no further than its menu.
+        if (poll == kFirstNewPoem && program_.poem.lineCount != kTwentyOneLines) {
+            throw vm::PowerOff{};
+        }
+        linesAtPoll.push_back(program_.poem.lineCount);
+    }
+
     const vm::Program& program_;
 };
 
@@ -103,9 +103,40 @@ public:
         : script_(std::move(script)), program_(program) {}
 
     std::string pollKey() override {
-        ++polls_;
+        mark(++polls_);
+        std::string key = RealDevices::pollKey();
+        auto scripted = script_.keys.find(polls_);
+        if (key.empty() && scripted != script_.keys.end()) key = scripted->second;
+        return key;
+    }
+
+    // The polls made ahead stop before the next scripted key, which its own poll takes; their
+    // markers are all written before the program takes them, and nothing it sends in between
+    // belongs to any but the last.
+    long idlePolls(long most) override {
+        auto scripted = script_.keys.upper_bound(polls_);
+        if (scripted != script_.keys.end()) most = std::min(most, scripted->first - 1 - polls_);
+        const long empty = most > 0 ? RealDevices::idlePolls(most) : 0;
+        for (long k = 0; k < empty; ++k) mark(++polls_);
+        return empty;
+    }
+
+    long pollsUntilClockMoves(std::int32_t hundredths) override {
+        return (hundredths + script_.tick - 1) / script_.tick;
+    }
+
+    std::int32_t clockHundredths() override {
+        RealDevices::clockHundredths();  // for its look at the ending signals
+        return static_cast<std::int32_t>(
+            (script_.clockStart + static_cast<std::int64_t>(readings_++) * script_.tick) %
+            vm::kHundredthsPerDay);
+    }
+
+private:
+    // The marker of a poll about to be made.
+    void mark(long poll) {
         std::string marker = kMarkerStart;
-        marker += std::to_string(polls_);
+        marker += std::to_string(poll);
         marker += ' ';
         if (program_.vocabulary.words.wordCount == 0) {
             marker += "T";
@@ -117,20 +148,8 @@ public:
         marker += std::to_string(static_cast<int>(program_.poem.lineCount));
         marker += kMarkerEnd;
         if (write(STDOUT_FILENO, marker.data(), marker.size()) < 0) std::_Exit(2);
-        std::string key = RealDevices::pollKey();
-        auto scripted = script_.keys.find(polls_);
-        if (key.empty() && scripted != script_.keys.end()) key = scripted->second;
-        return key;
     }
 
-    std::int32_t clockHundredths() override {
-        RealDevices::clockHundredths();  // for its look at the ending signals
-        return static_cast<std::int32_t>(
-            (script_.clockStart + static_cast<std::int64_t>(readings_++) * script_.tick) %
-            vm::kHundredthsPerDay);
-    }
-
-private:
     vm::ReplayScript script_;
     const vm::Program& program_;
     long polls_ = 0;

@@ -9,7 +9,11 @@ constexpr double kSecondsPerDay = 86400.0;
 }  // namespace
 
 float timeOfDay(Clock& clock) {
-    const std::int32_t hundredths = clock.devices->clockHundredths();
+    clock.lastReading = clock.devices->clockHundredths();
+    return secondsOfDay(clock.lastReading);
+}
+
+float secondsOfDay(std::int32_t hundredths) {
     return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,20 +27,49 @@ using Grid = std::array<std::array<Cell, kColumns>, kRows>;
 // Hundredths of a second in a day: the clock's readings run from 0 to kHundredthsPerDay - 1.
 inline constexpr std::int32_t kHundredthsPerDay = 8'640'000;
 
+// A number of polls that a device never reaches: its clock does not move.
+inline constexpr long kNeverPolls = std::numeric_limits<long>::max();
+
+// The key poll is the program's clock: the menu turns, and the title countdown takes its passes,
+// one step per poll. A device that waits in real time (the terminal) makes one poll every 10 ms
+// when no key comes, telling the polls that have passed from its monotonic clock; one that does
+// not wait (the replay) makes them at once and counts every one, made by pollKey or by idlePolls
+// alike, for its report. The program keeps no count of its own.
+//
+// A loop whose screen stays the same for a while does not poll one poll at a time: it asks
+// idlePolls for the polls it can make up to the next one after which the screen changes, does
+// for each empty poll that passed what it does after any empty poll, and goes on from there.
 class Devices {
 public:
     virtual ~Devices() = default;
 
     // Brings the screen up to date with the grid.
     virtual void show(const Grid& grid) = 0;
-    // The oldest waiting key press as its key-poll text (1 or 2 bytes), or "" when none waits.
+
+    // One key poll. Returns the oldest waiting key press as its key-poll text (1 or 2 bytes), or
+    // "" when none has come by the end of the poll: a waiting device waits up to one poll's time
+    // for a key, and returns one the moment it arrives.
     virtual std::string pollKey() = 0;
+    // Empty polls made ahead. Waits until a key is waiting or `most` (1 to kNeverPolls) polls
+    // have passed, whichever comes first, and returns the polls that passed without a key: most,
+    // or fewer when a key came (0 when one was waiting already), the key then being taken by the
+    // next pollKey at once. Takes no key, and counts the polls it returns as made. Returning
+    // fewer is always safe (the program takes those and asks again; after 0 it calls pollKey),
+    // so a device may cut a wait short for its own reasons.
+    virtual long idlePolls(long most) = 0;
+    // The polls, each followed by one reading of the clock, until a reading shows the clock at
+    // least `hundredths` (1 or more) on from the last reading taken: 1 or more, or kNeverPolls.
+    // A clock in real time moves on a hundredth per 10 ms poll; the replay's moves only when read,
+    // by its tick (never, with tick 0).
+    virtual long pollsUntilClockMoves(std::int32_t hundredths) = 0;
+
     virtual void bell() = 0;
     // The local time of day in hundredths of a second since midnight.
     virtual std::int32_t clockHundredths() = 0;
 
     // The fatal stop's end: a short pause, then every waiting key is thrown away and the call
-    // returns after one more key press (at once when the keyboard is closed).
+    // sleeps until one more key press (returning at once when the keyboard is closed). Makes no
+    // poll.
     virtual void awaitKeyAfterFatal() = 0;
 
     // Sends bytes to the printer, opening it on the first call. Returns "" when they were taken,

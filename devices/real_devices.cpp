@@ -14,6 +14,10 @@ void RealDevices::show(const Grid& grid) {
 
 std::string RealDevices::pollKey() { return terminal_.pollKey(); }
 
+long RealDevices::idlePolls(long most) { return terminal_.idlePolls(most); }
+
+long RealDevices::pollsUntilClockMoves(std::int32_t hundredths) { return hundredths; }
+
 void RealDevices::bell() { terminal_.bell(); }
 
 std::int32_t RealDevices::clockHundredths() {

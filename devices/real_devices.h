@@ -16,6 +16,9 @@ public:
 
     void show(const Grid& grid) override;
     std::string pollKey() override;
+    long idlePolls(long most) override;
+    // A hundredth of the wall clock passes with each 10 ms poll.
+    long pollsUntilClockMoves(std::int32_t hundredths) override;
     void bell() override;
     std::int32_t clockHundredths() override;
     void awaitKeyAfterFatal() override;

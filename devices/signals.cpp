@@ -34,4 +34,15 @@ void checkEndSignal() {
     if (endSignal != 0) throw SignalEnd{endSignal};
 }
 
+SignalsHeld::SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kEndSignals) sigaddset(&held, signal);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &held, &open_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
+
 }  // namespace vm

@@ -4,6 +4,8 @@
 // 128 + signal. No handler asks for restarted system calls, so a wait on the keyboard wakes up.
 #pragma once
 
+#include <signal.h>
+
 namespace vm {
 
 // Thrown out of a device call once an ending signal has arrived.
@@ -21,5 +23,22 @@ int pendingEndSignal();
 
 // Throws SignalEnd when an ending signal has arrived.
 void checkEndSignal();
+
+// While it lives, the signals that must end a wait are held back: the ending signals, the resize
+// and the stop (Ctrl-Z). A wait looks at what has arrived, then sleeps with open() as its signal
+// mask (ppoll), so that a signal arriving between the look and the sleep ends the sleep at once
+// instead of being noticed only when the sleep is over.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld();
+    // The signal mask from before, which lets them all through.
+    const sigset_t& open() const { return open_; }
+
+private:
+    sigset_t open_;
+};
 
 }  // namespace vm

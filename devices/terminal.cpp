@@ -1,6 +1,7 @@
 #include "devices/terminal.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "devices/signals.h"
@@ -24,13 +26,14 @@ namespace vm {
 
 namespace {
 
-constexpr int kPollWaitMs = 10;       // longest wait of a key poll: about 100 polls a second
-constexpr int kEscapeDelayMs = 25;    // an Escape alone, told apart from an escape sequence
-constexpr int kFatalPauseMs = 500;    // pause before the fatal stop's wait, so a key typed on
-                                      // the way out is not taken as the answer
-constexpr int kFatalWaitSliceMs = 100;  // the fatal wait looks for a signal this often
-
 using Clock = std::chrono::steady_clock;
+
+constexpr int kPollWaitMs = 10;       // longest wait of a key poll: about 100 polls a second
+constexpr Clock::duration kPollTime = std::chrono::milliseconds(kPollWaitMs);
+constexpr long kLongestIdlePolls = 8'640'000;  // a day of polls; beyond, the wait has no end
+constexpr int kEscapeDelayMs = 25;    // an Escape alone, told apart from an escape sequence
+// Pause before the fatal stop's wait, so that a key typed on the way out is not the answer.
+constexpr Clock::duration kFatalPause = std::chrono::milliseconds(500);
 
 int elapsedMs(Clock::time_point since) {
     return static_cast<int>(
@@ -268,10 +271,52 @@ Read readOneKey(WINDOW* keys, int timeoutMs, std::string& key, Redraw redraw) {
     return Read::none;
 }
 
-void sleepMs(int ms) {
-    // nanosleep, unlike the library's sleeps, returns early when a signal arrives.
-    timespec pause{ms / 1000, (ms % 1000) * 1'000'000L};
-    nanosleep(&pause, nullptr);
+timespec timespecOf(Clock::duration length) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(length - seconds);
+    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+}
+
+// Sleeps in the kernel until input comes or the deadline passes (Clock::time_point::max() for
+// none), then reads the key if one came. look() runs before every sleep and after every
+// wake-up, with the signals that end a wait held back until the sleep lets them through: it
+// raises SignalEnd after an ending signal and repaints after a stop.
+template <typename Redraw, typename Look>
+Read awaitKey(WINDOW* keys, Clock::time_point deadline, std::string& key, Redraw redraw, Look look) {
+    for (;;) {
+        {
+            SignalsHeld held;
+            look();
+            // What the library holds already (the rest of an escape sequence), or a resize.
+            if (readOneKey(keys, 0, key, redraw) == Read::key) return Read::key;
+            timespec timeout{};
+            timespec* limit = nullptr;
+            if (deadline != Clock::time_point::max()) {
+                const Clock::duration left = deadline - Clock::now();
+                if (left <= Clock::duration::zero()) return Read::none;
+                timeout = timespecOf(left);
+                limit = &timeout;
+            }
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (ppoll(&input, 1, limit, &held.open()) <= 0) continue;  // a signal, or the time
+        }
+        // Input has come: read as a poll reads, which tells a keyboard that has gone from a key.
+        const Read read = readOneKey(keys, kPollWaitMs, key, redraw);
+        if (read != Read::none) return read;
+    }
+}
+
+// Sleeps until the deadline; look() as for awaitKey.
+template <typename Look>
+void sleepUntil(Clock::time_point deadline, Look look) {
+    for (;;) {
+        SignalsHeld held;
+        look();
+        const Clock::duration left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return;
+        const timespec timeout = timespecOf(left);
+        ppoll(nullptr, 0, &timeout, &held.open());
+    }
 }
 
 }  // namespace
@@ -279,23 +324,40 @@ void sleepMs(int ms) {
 std::string CursesTerminal::pollKey() {
     checkEndSignal();
     if (screen_ == nullptr) return "";
-    Clock::time_point start = Clock::now();
-    int remaining = kPollWaitMs;
-    while (true) {
+    if (!pending_.empty()) return std::exchange(pending_, std::string());
+    const Clock::time_point end = Clock::now() + kPollTime;
+    const auto look = [this] { lookAtSignals(); };
+    if (!inputEnded_) {
         std::string key;
-        Read read = readOneKey(keys_, remaining, key, [this] { repaint(); });
-        checkEndSignal();
-        repaintIfResumed();
+        const Read read = awaitKey(keys_, end, key, [this] { repaint(); }, look);
         if (read == Read::key) return key;
-        remaining = kPollWaitMs - elapsedMs(start);
-        if (remaining <= 0) return "";
-        if (read == Read::closed) {
-            // Keep the pace of a poll, so that a loop of polls does not spin.
-            sleepMs(remaining);
-            checkEndSignal();
-            return "";
-        }
+        inputEnded_ = read == Read::closed;
     }
+    // Without a keyboard a poll still takes its time, so that a loop of polls does not spin.
+    if (inputEnded_) sleepUntil(end, look);
+    return "";
+}
+
+long CursesTerminal::idlePolls(long most) {
+    checkEndSignal();
+    if (screen_ == nullptr) return most;
+    if (!pending_.empty()) return 0;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end =
+        most > kLongestIdlePolls ? Clock::time_point::max() : start + most * kPollTime;
+    const auto look = [this] { lookAtSignals(); };
+    if (!inputEnded_) {
+        std::string key;
+        const Read read = awaitKey(keys_, end, key, [this] { repaint(); }, look);
+        if (read == Read::key) {
+            // Taken by the next poll; the polls before it passed without a key.
+            pending_ = key;
+            return std::min(most, static_cast<long>((Clock::now() - start) / kPollTime));
+        }
+        inputEnded_ = read == Read::closed;
+    }
+    if (inputEnded_) sleepUntil(end, look);
+    return most;
 }
 
 void CursesTerminal::bell() {
@@ -306,18 +368,18 @@ void CursesTerminal::bell() {
 void CursesTerminal::awaitKeyAfterFatal() {
     checkEndSignal();
     if (screen_ == nullptr) return;
-    sleepMs(kFatalPauseMs);
-    checkEndSignal();
+    const auto look = [this] { lookAtSignals(); };
+    sleepUntil(Clock::now() + kFatalPause, look);
     flushinp();
-    while (true) {
-        std::string key;
-        // Waits in slices rather than for ever, so a signal that arrives just before the wait
-        // begins is still seen.
-        Read read = readOneKey(keys_, kFatalWaitSliceMs, key, [this] { repaint(); });
-        repaintIfResumed();
-        checkEndSignal();
-        if (read != Read::none) return;
-    }
+    pending_.clear();
+    if (inputEnded_) return;
+    std::string key;
+    awaitKey(keys_, Clock::time_point::max(), key, [this] { repaint(); }, look);
+}
+
+void CursesTerminal::lookAtSignals() {
+    checkEndSignal();
+    repaintIfResumed();
 }
 
 void CursesTerminal::restore(bool keepScreen) {

@@ -31,8 +31,11 @@ public:
     // Waits up to 10 ms for a key and returns it at once; "" when none came. A resize is no key:
     // the screen is redrawn and the wait goes on.
     std::string pollKey();
+    // Sleeps until a key comes or `most` polls of 10 ms have passed, and returns the polls that
+    // passed without one; the key waits for the next pollKey.
+    long idlePolls(long most);
     void bell();
-    // Pauses, throws away the waiting keys and waits for one more key, or for the end of input.
+    // Pauses, throws away the waiting keys and sleeps until one more key, or the end of input.
     void awaitKeyAfterFatal();
 
     // Gives the terminal back exactly as it was found; keepScreen writes the last grid to the
@@ -47,6 +50,8 @@ private:
     // Repaints when the program has come back from a stop (Ctrl-Z), after which the terminal
     // library leaves the screen blank.
     void repaintIfResumed();
+    // Raises SignalEnd after an ending signal, and repaints after a stop.
+    void lookAtSignals();
 
     screen* screen_ = nullptr;  // the terminal library's screen; null once restored
     _win_st* keys_ = nullptr;   // the window keys are read through: a pad, which the library
@@ -57,6 +62,8 @@ private:
     ScreenCodes codes_;         // the terminal's control strings
     Picture picture_;           // what the terminal shows, cell by cell
     TerminalState state_;       // the terminal's cursor and pen as the updates left them
+    std::string pending_;       // a key that came during idlePolls, for the next pollKey
+    bool inputEnded_ = false;   // the keyboard has gone (end of input, or its errors)
 };
 
 }  // namespace vm

@@ -18,6 +18,8 @@ namespace {
 struct QuietDevices : vm::Devices {
     void show(const vm::Grid&) override {}
     std::string pollKey() override { return {}; }
+    long idlePolls(long most) override { return most; }
+    long pollsUntilClockMoves(std::int32_t) override { return vm::kNeverPolls; }
     void bell() override {}
     std::int32_t clockHundredths() override { return 0; }
     void awaitKeyAfterFatal() override {}

@@ -9,7 +9,27 @@ ReplayDevices::ReplayDevices(ReplayScript script) : input_(std::move(script)) {}
 
 void ReplayDevices::show(const Grid&) {}
 
-std::string ReplayDevices::pollKey() { return input_.pollKey(); }
+std::string ReplayDevices::pollKey() {
+    aboutToPoll(input_.polls() + 1);
+    return input_.pollKey();
+}
+
+long ReplayDevices::idlePolls(long most) {
+    const long first = input_.polls() + 1;
+    long empty = 0;
+    try {
+        empty = input_.idlePolls(most);
+    } catch (const PowerOff&) {
+        aboutToPoll(first);
+        throw;
+    }
+    for (long poll = first; poll < first + empty; ++poll) aboutToPoll(poll);
+    return empty;
+}
+
+long ReplayDevices::pollsUntilClockMoves(std::int32_t hundredths) {
+    return input_.pollsUntilClockMoves(hundredths);
+}
 
 void ReplayDevices::bell() { ++bells_; }
 

@@ -17,6 +17,8 @@ public:
 
     void show(const Grid& grid) override;
     std::string pollKey() override;
+    long idlePolls(long most) override;
+    long pollsUntilClockMoves(std::int32_t hundredths) override;
     void bell() override;
     std::int32_t clockHundredths() override;
     void awaitKeyAfterFatal() override;
@@ -26,6 +28,12 @@ public:
     long polls() const { return input_.polls(); }
     long bells() const { return bells_; }
     long clockReadings() const { return input_.clockReadings(); }
+
+protected:
+    // Called with the number of every poll before it is made, by pollKey or by idlePolls, and of
+    // the poll that the power-off stops. The polls that one idlePolls makes are all announced
+    // before the program takes any of them; the screen does not change until the last of them.
+    virtual void aboutToPoll(long) {}
 
 private:
     ScriptedInput input_;            // the script's clock and keys

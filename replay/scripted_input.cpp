@@ -1,5 +1,7 @@
 #include "replay/scripted_input.h"
 
+#include <algorithm>
+
 #include "devices/devices.h"
 
 namespace vm {
@@ -15,6 +17,21 @@ std::string ScriptedInput::pollKey() {
     std::string key = std::move(queue_.front());
     queue_.pop_front();
     return key;
+}
+
+long ScriptedInput::idlePolls(long most) {
+    if (polls_ >= script_.maxPolls) throw PowerOff{};
+    if (!queue_.empty()) return 0;
+    long empty = std::min(most, script_.maxPolls - polls_);
+    auto next = script_.keys.upper_bound(polls_);
+    if (next != script_.keys.end()) empty = std::min(empty, next->first - 1 - polls_);
+    polls_ += empty;
+    return empty;
+}
+
+long ScriptedInput::pollsUntilClockMoves(std::int32_t hundredths) const {
+    if (script_.tick == 0) return kNeverPolls;
+    return (hundredths + script_.tick - 1) / script_.tick;
 }
 
 std::int32_t ScriptedInput::clockHundredths() {

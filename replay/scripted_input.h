@@ -27,6 +27,13 @@ public:
 
     // The next key poll's text ("" when no key waits); PowerOff once the script's polls are spent.
     std::string pollKey();
+    // Empty polls made ahead, as the devices' idlePolls makes them: up to `most`, stopping before
+    // the poll that finds a key and at the script's last poll; 0 when a key waits already, and
+    // PowerOff once the script's polls are spent.
+    long idlePolls(long most);
+    // The readings, one per poll, until the clock shows at least `hundredths` more than at the
+    // last reading: the clock moves by the tick at each reading, and never with tick 0.
+    long pollsUntilClockMoves(std::int32_t hundredths) const;
     // The next reading of the scripted clock, in hundredths since midnight.
     std::int32_t clockHundredths();
     // Throws away the keys pressed but not yet taken.

@@ -31,19 +31,18 @@ public:
     std::string printed;                    // every byte the printer took, in order
     long sends = 0;                         // calls of printerSend
 
-    std::string pollKey() override {
-        snapshot();
-        printedBefore.push_back(printed.size());
-        if (beforePoll) beforePoll(polls() + 1);
-        return ReplayDevices::pollKey();
-    }
-
     std::string printerSend(std::string_view bytes) override {
         ++sends;
         if (!capturePrinter) return ReplayDevices::printerSend(bytes);
         if (!printerFailure.empty()) return printerFailure;
         printed += bytes;
         return "";
+    }
+
+    void aboutToPoll(long poll) override {
+        snapshot();
+        printedBefore.push_back(printed.size());
+        if (beforePoll) beforePoll(poll);
     }
 
     void snapshot() {

@@ -22,6 +22,26 @@ std::string toggleItem(std::string_view name, double flag) {
     return std::string(kMenuPrefix) + std::string(name) + (isOn(flag) ? "OFF" : "ON ");
 }
 
+// The position after one more poll.
+double nextPosition(double position) {
+    position += kMenuStep;
+    return position > kMenuLimit ? 0 : position;
+}
+
+int itemAt(double position) { return static_cast<int>(std::floor(position)); }
+
+// The polls from here up to the next one after which the menu line shows another item than
+// `shown`, that one included; 1 when no item is shown yet.
+long pollsToNextItem(double position, int shown) {
+    if (shown < 0) return 1;
+    long polls = 0;
+    do {
+        ++polls;
+        position = nextPosition(position);
+    } while (itemAt(position) == shown);
+    return polls;
+}
+
 }  // namespace
 
 void buildMenuItems(MenuItems& items, const ModeFlags& modes) {
@@ -42,13 +62,21 @@ MenuOutcome runMenu(Console& console, ModeFlags& modes, MenuItems& items, double
     for (;;) {
         buildMenuItems(items, modes);
         for (;;) {
+            // Every poll moves the position on, and the menu line shows the position's item: the
+            // polls after which it still shows the same item write nothing, and the devices make
+            // them ahead.
             std::string key;
+            PollsAhead ahead;
+            int shown = -1;  // the item this wait has written on the menu line, -1 before any
             do {
-                key = readKey(console);
-                position += kMenuStep;
-                if (position > kMenuLimit) position = 0;
-                setCursor(console, kMenuRow, kMenuColumn);
-                printLine(console, items.text[static_cast<std::size_t>(std::floor(position))]);
+                key = readKeyAhead(console, ahead,
+                                   [&] { return pollsToNextItem(position, shown); });
+                position = nextPosition(position);
+                if (itemAt(position) != shown) {
+                    shown = itemAt(position);
+                    setCursor(console, kMenuRow, kMenuColumn);
+                    printLine(console, items.text[static_cast<std::size_t>(shown)]);
+                }
             } while (key.empty());
 
             if (key == "1") {

@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vm {
@@ -71,17 +74,25 @@ void BrowserDevices::announce(const Grid& grid) {
     if (!text.empty()) pageAnnounce(text.c_str());
 }
 
+void BrowserDevices::counted(long pollsBefore) {
+    pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
+    if (script_ && polls_ / kScriptedPollsPerYield != pollsBefore / kScriptedPollsPerYield) {
+        emscripten_sleep(0);
+    }
+}
+
 std::string BrowserDevices::pollKey() {
     announce(drawn_);
     if (script_) {
         std::string key = script_->pollKey();
-        ++polls_;
-        pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
-        if (polls_ % kScriptedPollsPerYield == 0) emscripten_sleep(0);
+        counted(polls_++);
         return key;
     }
-    ++polls_;
-    pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
+    counted(polls_++);
+    if (!pending_.empty()) {
+        nextPollMs_ = emscripten_get_now();
+        return std::exchange(pending_, std::string());
+    }
     // Each poll's wait ends 10 ms after the last one's, so that a timer that fires late shortens
     // the next wait instead of slowing the pace; after a stretch of work longer than a poll the
     // pace starts again from now.
@@ -92,6 +103,38 @@ std::string BrowserDevices::pollKey() {
     if (!key.empty()) return key;
     pageWaitForKey(nextPollMs_ - now);
     return takeTypedKey();
+}
+
+long BrowserDevices::idlePolls(long most) {
+    announce(drawn_);
+    const long before = polls_;
+    if (script_) {
+        polls_ += script_->idlePolls(most);
+        counted(before);
+        return polls_ - before;
+    }
+    if (pending_.empty()) pending_ = takeTypedKey();
+    if (!pending_.empty()) return 0;
+    // The polls keep the pace of pollKey's: the first ends 10 ms after the last one did.
+    const double now = emscripten_get_now();
+    const double onPace = nextPollMs_ + kPollWaitMs;
+    const double start = (now > onPace ? now + kPollWaitMs : onPace) - kPollWaitMs;
+    const double end = start + static_cast<double>(most) * kPollWaitMs;
+    pageWaitForKey(most == kNeverPolls ? -1 : end - now);
+    pending_ = takeTypedKey();
+    long passed = most;
+    if (!pending_.empty()) {
+        const double polls = (emscripten_get_now() - start) / kPollWaitMs;
+        passed = std::min(most, static_cast<long>(std::max(0.0, polls)));
+    }
+    polls_ += passed;
+    nextPollMs_ = start + static_cast<double>(passed) * kPollWaitMs;
+    counted(before);
+    return passed;
+}
+
+long BrowserDevices::pollsUntilClockMoves(std::int32_t hundredths) {
+    return script_ ? script_->pollsUntilClockMoves(hundredths) : hundredths;
 }
 
 void BrowserDevices::bell() {
@@ -113,6 +156,7 @@ void BrowserDevices::awaitKeyAfterFatal() {
     }
     emscripten_sleep(kFatalPauseMs);
     pageDropKeys();
+    pending_.clear();
     while (takeTypedKey().empty()) pageWaitForKey(-1);
 }
 

@@ -19,6 +19,9 @@ public:
 
     void show(const Grid& grid) override;
     std::string pollKey() override;
+    long idlePolls(long most) override;
+    // The browser's clock moves on a hundredth per 10 ms poll; a script's by its tick.
+    long pollsUntilClockMoves(std::int32_t hundredths) override;
     void bell() override;
     std::int32_t clockHundredths() override;
     void awaitKeyAfterFatal() override;
@@ -32,6 +35,8 @@ private:
     void announce(const Grid& grid);
     // The key typed longest ago, "" when none waits.
     std::string takeTypedKey();
+    // Tells the page the counts, and lets it draw now and then during a scripted run.
+    void counted(long pollsBefore);
 
     std::optional<ScriptedInput> script_;  // the replay's clock and keys; empty in real time
     Grid drawn_{};                // the screen as the page shows it
@@ -40,6 +45,7 @@ private:
     PrintArea printArea_;         // the print command's bytes so far
     bool printing_ = false;       // bytes were sent and the print dialog has not been offered
     double nextPollMs_ = 0;       // when the running poll's wait ends, on the page's clock
+    std::string pending_;         // a key that ended idlePolls' wait, for the next pollKey
     long polls_ = 0;              // key polls made
     long bells_ = 0;              // bells sounded
 };
