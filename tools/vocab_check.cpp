@@ -3,7 +3,8 @@
 // the file format, the counts and terminators, the characters, the lengths that keep a line
 // inside the poem screen, the phrase endings, the endings and beginnings that give a noun its
 // right article, the hand-kept lists of words that are no nouns, have the other gender, are in
-// poor taste or misspelt, the rhymes (by their letters and by their sound, from espeak-ng's
+// poor taste, misspelt, rare or abstract, and of phrase endings that want a plural or turn grim
+// before a person, the rhymes (by their letters and by their sound, from espeak-ng's
 // Italian phonemes) and the spelling (hunspell's Italian dictionary). Prints the figures of the
 // vocabulary.
 //
@@ -300,6 +301,7 @@ const std::map<std::string, std::size_t>& listSections() {
         {"not a noun", 1},          {"masculine in A", 1},     {"feminine not in A", 1},
         {"noun in ARE ERE IRE", 1}, {"taste", 1},              {"synonyms", 2},
         {"misspelt", 2},            {"plural phrase ending", 1}, {"rhyme key", 2},
+        {"rare", 1},                {"abstract", 1},           {"grim phrase ending", 1},
     };
     return sections;
 }
@@ -429,6 +431,10 @@ void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, cons
             report.fail(file.label, phrase.line, "phrase ending",
                         shown(text) + " ends in " + words.back() + ", which wants a plural after it" +
                             plural->because());
+        } else if (const ListEntry* grim = lists.find("grim phrase ending", words.back())) {
+            report.fail(file.label, phrase.line, "phrase ending",
+                        shown(text) + " ends in " + words.back() +
+                            ", which turns grim when the word after it is a person" + grim->because());
         } else if (last == '\'' && !isVowel(text[text.size() - 2])) {
             report.fail(file.label, phrase.line, "phrase ending", shown(text) + " ends in an elision");
         }
@@ -522,6 +528,13 @@ void checkWordLists(const Word& word, const Lists& lists, const std::map<std::st
     }
     if (const ListEntry* e = lists.find("taste", text)) {
         report.fail(word.label, word.line, "taste", shown(text) + " can turn a line ugly" + e->because());
+    }
+    if (const ListEntry* e = lists.find("rare", text)) {
+        report.fail(word.label, word.line, "rare", shown(text) + " is a word an ordinary reader does not know" + e->because());
+    }
+    if (const ListEntry* e = lists.find("abstract", text)) {
+        report.fail(word.label, word.line, "abstract",
+                    shown(text) + " is a quality, not a thing: it reads as nonsense after most phrases" + e->because());
     }
     for (const ListEntry& e : lists.sections.count("misspelt") ? lists.sections.at("misspelt") : std::vector<ListEntry>{}) {
         if (e.words[0] == text) {
