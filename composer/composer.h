@@ -36,6 +36,9 @@ struct ComposerProgress {
     // Called when line n of the poem is complete in poem.lineText[n], which the callee may
     // change (the poem screen keeps it indented).
     std::function<void(Poem& poem, int n)> lineFinished;
+    // Called now and then while a rhyme set is sought, which with a large word list can take
+    // long; it may raise, to end the program in the middle of the search.
+    std::function<void()> stillSeeking;
 };
 
 // Notes startTime, clears the poem and draws stanza and line counts until the poem has 1 to 21
@@ -45,9 +48,11 @@ void drawPoemShape(RandomSource& random, Clock& clock, Poem& poem, PoemShape& sh
 // Deals the poem's lines out to its stanzas, one line per stanza in turn.
 void assignLinesToStanzas(Poem& poem, PoemShape& shape);
 
-// Builds a shuffled set of at least 5 words that share their ending with a random seed word.
+// Builds a shuffled set of at least 5 words that share their ending with a random seed word,
+// telling progress.stillSeeking every kRhymeAttemptsPerReport attempts.
 void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,
-                   RhymeSet& set);
+                   RhymeSet& set, const ComposerProgress& progress);
+inline constexpr int kRhymeAttemptsPerReport = 100;
 // For stanza numbers 1 to filledStanzas: builds a set, gives its words to that stanza's lines and
 // reports the stanza finished.
 void handOutRhymes(RandomSource& random, const WordList& words, const ModeFlags& modes, Poem& poem,

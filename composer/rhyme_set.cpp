@@ -33,7 +33,7 @@ bool rhymeSetPossible(const WordList& words, std::size_t least) {
 }  // namespace
 
 void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,
-                   RhymeSet& set) {
+                   RhymeSet& set, const ComposerProgress& progress) {
     const double least = 2 - modes.professionalMode;
     int& possible = set.possibleWithSuffix[static_cast<std::size_t>(least)];
     if (possible < 0) possible = rhymeSetPossible(words, static_cast<std::size_t>(least)) ? 1 : 0;
@@ -45,6 +45,9 @@ void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags&
     do {
         if (++set.attempts > kMostRhymeAttempts) {
             fatalStop("Too few rhymes", FatalPlace::rhymeAttemptsExhausted);
+        }
+        if (std::fmod(set.attempts, kRhymeAttemptsPerReport) == 0 && progress.stillSeeking) {
+            progress.stillSeeking();
         }
         set.seedWord = words.text[static_cast<std::size_t>(drawInt(random, words.wordCount, 1))];
         const double seedLength = textLength(set.seedWord);
@@ -83,7 +86,7 @@ void handOutRhymes(RandomSource& random, const WordList& words, const ModeFlags&
                    const PoemShape& shape, RhymeSet& set, const ComposerProgress& progress) {
     const double lastStanza = shape.filledStanzas;
     for (int s = 1; s <= lastStanza; ++s) {
-        buildRhymeSet(random, words, modes, set);
+        buildRhymeSet(random, words, modes, set, progress);
         std::size_t index = 0;
         for (int j = 1; j <= poem.lineCount; ++j) {
             if (poem.stanzaOfLine[j] == s) poem.lineText[j] = set.setWords[index++];

@@ -32,8 +32,10 @@ enum class FatalPlace {
     phrasesExhausted,      // every phrase is already taken by an earlier line
     // ui
     printerFailed,         // the printer refused the bytes
+    // driver
+    outOfMemory,           // memory ran out anywhere (a vocabulary item of gigabytes)
 };
-inline constexpr int kFatalPlaceCount = static_cast<int>(FatalPlace::printerFailed) + 1;
+inline constexpr int kFatalPlaceCount = static_cast<int>(FatalPlace::outOfMemory) + 1;
 
 // Where a place is: the module (the folder of its code, in capitals) and a segment and offset
 // that no other place shares.

@@ -23,9 +23,14 @@ const char* const kPermission = "Permission denied";
 const char* const kIoError = "Device I/O error";
 
 // How long the spooler may take to accept the connection, in milliseconds, and then to answer a
-// request or take a block of the document, in seconds.
+// request or take a block of the document.
 constexpr int kConnectTimeoutMs = 5000;
-constexpr double kAnswerTimeoutSeconds = 10.0;
+constexpr std::chrono::seconds kAnswerTimeout{10};
+// The answer is waited for in slices of this many seconds, so that an interruption ends the wait
+// within one slice.
+constexpr double kWaitSliceSeconds = 0.1;
+
+using Clock = std::chrono::steady_clock;
 
 // The job's and the document's name in the spooler's queue; never taken from the poem.
 const char* const kJobTitle = "versimacchinatore";
@@ -126,11 +131,15 @@ struct Stream {
     http_t* http = nullptr;  // the connection the document streams over
     std::string queue;       // the destination's name
     int id = 0;              // the spooler's job id, 0 until the job exists
-    bool timedOut = false;   // the spooler let a wait run out since the last connect
+    bool timedOut = false;   // the spooler let a wait run out, or it was interrupted, since
+                             // the last connect
     std::string sent;        // every byte of the job so far, to send again if the stream breaks
     std::string failure;     // the first failure; the job takes nothing more after it
+    int* interrupt;          // set from outside to end the waits; null when nothing does
+    Clock::time_point waitStarted;  // when the present wait for the spooler began
+    Clock::time_point lastSlice;    // when the last slice of a wait ran out without an answer
 
-    explicit Stream(const CupsApi* library) : cups(library) {}
+    Stream(const CupsApi* library, int* interruption) : cups(library), interrupt(interruption) {}
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
     ~Stream() { disconnect(); }
@@ -154,9 +163,23 @@ struct Stream {
     }
 };
 
-int noteTimeout(http_t*, void* data)
+// Called by libcups each time a slice of a wait runs out without an answer: the wait goes on
+// until the spooler has been silent for the whole answer time, or until it is interrupted.
+int noteSilence(http_t*, void* data)
 {
-    static_cast<Stream*>(data)->timedOut = true;
+    Stream& job = *static_cast<Stream*>(data);
+    const Clock::time_point now = Clock::now();
+    // A slice that ran out long after the last one belongs to a new wait: the spooler answered
+    // in between.
+    if (now - job.lastSlice > std::chrono::duration<double>(2 * kWaitSliceSeconds)) {
+        job.waitStarted = now - std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(kWaitSliceSeconds));
+    }
+    job.lastSlice = now;
+    if ((job.interrupt == nullptr || *job.interrupt == 0) && now - job.waitStarted < kAnswerTimeout) {
+        return 1;  // wait on
+    }
+    job.timedOut = true;
     return 0;  // give up the wait
 }
 
@@ -170,14 +193,14 @@ std::string connect(Stream& job)
     const auto start = std::chrono::steady_clock::now();
     errno = 0;
     job.http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
-                                 cups.cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
+                                 cups.cupsEncryption(), 1, kConnectTimeoutMs, job.interrupt);
     if (job.http == nullptr) {
         const auto waited = std::chrono::steady_clock::now() - start;
         const bool ranOut = errno == ETIMEDOUT ||
                             waited >= std::chrono::milliseconds(kConnectTimeoutMs);
         return ranOut ? kTimeout : kUnavailable;
     }
-    cups.httpSetTimeout(job.http, kAnswerTimeoutSeconds, noteTimeout, &job);
+    cups.httpSetTimeout(job.http, kWaitSliceSeconds, noteSilence, &job);
     return "";
 }
 
@@ -303,16 +326,22 @@ struct CupsPrinter::Job : Stream {
     using Stream::Stream;
 };
 
-CupsPrinter::CupsPrinter() = default;
-
 CupsPrinter::~CupsPrinter() { release(); }
+
+CupsPrinter::CupsPrinter(int* interrupt) : interrupt_(interrupt) {}
+
+void CupsPrinter::beginWaits()
+{
+    if (interrupt_ != nullptr) *interrupt_ = 0;
+}
 
 std::string CupsPrinter::send(std::string_view bytes)
 {
+    beginWaits();
     if (!job_) {
         // libcups is loaded here, by the run's first byte; a run that never prints never maps it.
         const CupsApi* cups = cupsApi();
-        job_ = std::make_unique<Job>(cups);
+        job_ = std::make_unique<Job>(cups, interrupt_);
         if (cups == nullptr) {
             job_->failure = kUnavailable;
         } else {
@@ -332,6 +361,7 @@ std::string CupsPrinter::send(std::string_view bytes)
 void CupsPrinter::release()
 {
     if (!job_) return;
+    beginWaits();
     if (job_->id != 0 && job_->failure.empty() && streamBroken(*job_)) job_->failure = start(*job_);
     if (job_->id != 0 && job_->http != nullptr) {
         job_->cups->cupsFinishDocument(job_->http, job_->queue.c_str());

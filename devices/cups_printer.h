@@ -13,7 +13,10 @@ namespace vm {
 
 class CupsPrinter {
 public:
-    CupsPrinter();
+    // `interrupt`, when given, ends any wait for the spooler once it is set during the wait; a
+    // send or release that it ends fails as "Device timeout". Each send and release clears it
+    // first, so that only what happens during it counts.
+    explicit CupsPrinter(int* interrupt = nullptr);
     CupsPrinter(const CupsPrinter&) = delete;
     CupsPrinter& operator=(const CupsPrinter&) = delete;
     ~CupsPrinter();  // releases too
@@ -26,8 +29,11 @@ public:
     void release();
 
 private:
+    void beginWaits();
+
     struct Job;
     std::unique_ptr<Job> job_;  // null until the first byte is sent, and again after release
+    int* interrupt_;            // ends the spooler's waits when set; may be null
 };
 
 }  // namespace vm

@@ -72,6 +72,13 @@ public:
     // poll.
     virtual void awaitKeyAfterFatal() = 0;
 
+    // Raises what ends the program when its end has been asked for from outside (an ending
+    // signal, on the real terminal), and otherwise returns at once, without waiting and without
+    // touching the screen or the keyboard. A loop that can run long without a poll (reading a
+    // large vocabulary file, seeking rhymes) calls it now and then, so that it too ends at once.
+    // Devices that nothing outside can end (the replay's, the browser's) just return.
+    virtual void checkForEnd() = 0;
+
     // Sends bytes to the printer, opening it on the first call. Returns "" when they were taken,
     // otherwise the failure's message ("Device unavailable", "Device timeout", ...).
     virtual std::string printerSend(std::string_view bytes) = 0;

@@ -34,6 +34,8 @@ std::int32_t RealDevices::clockHundredths() {
 
 void RealDevices::awaitKeyAfterFatal() { terminal_.awaitKeyAfterFatal(); }
 
+void RealDevices::checkForEnd() { checkEndSignal(); }
+
 std::string RealDevices::printerSend(std::string_view bytes) {
     checkEndSignal();
     std::string failure = printer_.send(bytes);

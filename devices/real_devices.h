@@ -5,6 +5,7 @@
 
 #include "devices/cups_printer.h"
 #include "devices/devices.h"
+#include "devices/signals.h"
 #include "devices/terminal.h"
 
 namespace vm {
@@ -22,6 +23,7 @@ public:
     void bell() override;
     std::int32_t clockHundredths() override;
     void awaitKeyAfterFatal() override;
+    void checkForEnd() override;
     std::string printerSend(std::string_view bytes) override;
     void printerRelease() override;
 
@@ -33,7 +35,7 @@ private:
     // Declared in this order so that, should finish never run, the print job is finished before
     // the terminal is given back.
     CursesTerminal terminal_;
-    CupsPrinter printer_;
+    CupsPrinter printer_{waitInterrupted()};
 };
 
 }  // namespace vm

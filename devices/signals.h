@@ -2,20 +2,32 @@
 // handler only notes the signal; every device call looks at the note and raises SignalEnd, which
 // the entry point catches to restore the terminal, finish the print job and exit with status
 // 128 + signal. No handler asks for restarted system calls, so a wait on the keyboard wakes up.
+//
+// Two cases cannot take that path, and end in the handler itself with the terminal put back by
+// async-signal-safe calls alone: a second ending signal, which comes when the first one's end is
+// stuck (a print spooler that never answers the job's last request), and a crash signal
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), after which the program then dies of that signal
+// as it would have, its exit status and core dump true.
 #pragma once
 
 #include <signal.h>
+#include <termios.h>
+
+#include <string_view>
 
 namespace vm {
+
+inline constexpr int kSignalStatusBase = 128;  // exit status after a signal: 128 + its number
 
 // Thrown out of a device call once an ending signal has arrived.
 struct SignalEnd {
     int signal;
 };
 
-// Installs the handlers. Call it before the terminal library starts, so that the library keeps
-// its hands off these signals. They are caught even when the parent process ignored them: a
-// program that lives on its terminal has nothing left to do once the terminal hangs up.
+// Installs the handlers of the ending and the crash signals. Call it before the terminal library
+// starts, so that the library keeps its hands off these signals. The ending signals are caught
+// even when the parent process ignored them: a program that lives on its terminal has nothing
+// left to do once the terminal hangs up.
 void installEndSignals();
 
 // The ending signal that has arrived, or 0.
@@ -40,5 +52,17 @@ public:
 private:
     sigset_t open_;
 };
+
+// A flag that every ending signal sets, for a wait of a library that can be told to give up
+// through an int (the spooler's connect) or that looks at it in its own callback. The waiter
+// clears it before it waits, so that only a signal that comes during the wait ends it.
+int* waitInterrupted();
+
+// What the handlers put back when they end the program with the terminal still taken over: the
+// terminal's mode as it was found, and the bytes that undo what the program turned on (colours,
+// hidden cursor, keypad mode, the alternate screen). Copied; bytes beyond 512 are left out.
+void armTerminalRescue(const termios& found, std::string_view undo);
+// From now on the handlers leave the terminal alone: it has been given back.
+void disarmTerminalRescue();
 
 }  // namespace vm

@@ -34,6 +34,8 @@ constexpr long kLongestIdlePolls = 8'640'000;  // a day of polls; beyond, the wa
 constexpr int kEscapeDelayMs = 25;    // an Escape alone, told apart from an escape sequence
 // Pause before the fatal stop's wait, so that a key typed on the way out is not the answer.
 constexpr Clock::duration kFatalPause = std::chrono::milliseconds(500);
+constexpr int kSendWaitMs = 100;      // a terminal that takes no output is waited for this long,
+constexpr int kMostSendWaits = 10;    // this many times in a row, before the update is given up
 
 int elapsedMs(Clock::time_point since) {
     return static_cast<int>(
@@ -164,6 +166,8 @@ CursesTerminal::CursesTerminal() {
     checkTerminalType();
     takeLocaleCharacterSet();
 
+    termios found{};
+    const bool modeKnown = tcgetattr(STDIN_FILENO, &found) == 0;
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw std::runtime_error("questo tipo di terminale non si puo' usare");
     set_term(screen_);
@@ -198,28 +202,41 @@ CursesTerminal::CursesTerminal() {
     codes_.glyphs = localeGlyphEncoding();
     std::string reset = codes_.reset + (colours_ > 0 ? terminfoText("op") : std::string{});
     wrapLibraryStop(reset);
+    if (modeKnown) {
+        armTerminalRescue(found, reset + terminfoText("cnorm") + terminfoText("rmkx") +
+                                     terminfoText("smam") + terminfoText("rmcup"));
+    }
 }
 
 CursesTerminal::~CursesTerminal() { restore(false); }
 
-void CursesTerminal::send(const std::string& bytes) {
+bool CursesTerminal::send(const std::string& bytes) {
     std::size_t sent = 0;
+    int waits = 0;  // waits in a row for a terminal that takes nothing
     while (sent < bytes.size()) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
+            waits = 0;
             continue;
-        } else {
-            return;  // the terminal has gone: the next key read finds the end of input
         }
+        if (pendingEndSignal() != 0) return false;
+        if (n < 0 && errno == EINTR) continue;
+        // The terminal takes nothing for now (its output is full, or it was left non-blocking by
+        // another program on it): it is given a while to take more.
+        const bool full = n == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+        if (!full || waits == kMostSendWaits) return false;
+        ++waits;
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        poll(&out, 1, kSendWaitMs);
     }
+    return true;
 }
 
 void CursesTerminal::repaint() {
     // The terminal may have moved its old content about while resizing, or been cleared.
     picture_ = pictureOf(shown_, LINES, COLS, colours_, codes_.glyphs);
-    send(repaintBytes(picture_, codes_, state_));
+    pictureKnown_ = send(repaintBytes(picture_, codes_, state_));
 }
 
 void CursesTerminal::repaintIfResumed() {
@@ -231,7 +248,8 @@ void CursesTerminal::repaintIfResumed() {
 void CursesTerminal::show(const Grid& grid) {
     if (screen_ == nullptr) return;
     repaintIfResumed();
-    if (!drawnOnce_) {
+    if (!drawnOnce_ || !pictureKnown_) {
+        // The first screen, or one after an update that did not reach the terminal in full.
         shown_ = grid;
         drawnOnce_ = true;
         repaint();
@@ -240,7 +258,7 @@ void CursesTerminal::show(const Grid& grid) {
     if (grid == shown_) return;
     shown_ = grid;
     Picture next = pictureOf(shown_, picture_.rows, picture_.columns, colours_, codes_.glyphs);
-    send(updateBytes(picture_, next, codes_, state_));
+    pictureKnown_ = send(updateBytes(picture_, next, codes_, state_));
     picture_ = std::move(next);
 }
 
@@ -394,6 +412,7 @@ void CursesTerminal::restore(bool keepScreen) {
     delwin(keys_);
     keys_ = nullptr;
     endwin();
+    disarmTerminalRescue();
     if (keepScreen) {
         std::array<std::string, 16> colourOn;
         std::string reset = terminfoText("sgr0");

@@ -45,8 +45,10 @@ public:
 private:
     // Clears the terminal and draws the kept grid on it, as after a resize.
     void repaint();
-    // Sends one update's bytes with one write.
-    void send(const std::string& bytes);
+    // Sends one update's bytes with one write, waiting a little for a terminal that takes no
+    // output for now. Returns false when they could not all be sent: what the terminal shows is
+    // then not known.
+    bool send(const std::string& bytes);
     // Repaints when the program has come back from a stop (Ctrl-Z), after which the terminal
     // library leaves the screen blank.
     void repaintIfResumed();
@@ -60,7 +62,9 @@ private:
     bool drawnOnce_ = false;    // false until the first show has painted the terminal
     int colours_ = 0;           // 16, 8, or 0 when the terminal's colours cannot be used
     ScreenCodes codes_;         // the terminal's control strings
-    Picture picture_;           // what the terminal shows, cell by cell
+    Picture picture_;           // what the terminal shows, cell by cell, when pictureKnown_
+    bool pictureKnown_ = false; // false after an update that was not sent in full: the next
+                                // show repaints the whole screen
     TerminalState state_;       // the terminal's cursor and pen as the updates left them
     std::string pending_;       // a key that came during idlePolls, for the next pollKey
     bool inputEnded_ = false;   // the keyboard has gone (end of input, or its errors)

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <new>
+
 #include "driver/program.h"
 #include "driver/title_screen.h"
 #include "ui/poem_screen.h"
@@ -33,6 +35,7 @@ ComposerProgress progressOnPoemScreen(Program& program) {
     progress.lineFinished = [&program](Poem& poem, int n) {
         showPoemLine(program.console, poem, n, program.modes.colourMode);
     };
+    progress.stillSeeking = [&program] { program.console.devices->checkForEnd(); };
     return progress;
 }
 
@@ -72,6 +75,11 @@ int runProgram(Program& program, Devices& devices) {
         }
     } catch (const FatalStop& stop) {
         reportFatalStop(program.console, devices, stop);
+        return kFatalStopStatus;
+    } catch (const std::bad_alloc&) {
+        // What ran out is free again once unwound, which leaves plenty for the report.
+        reportFatalStop(program.console, devices,
+                        FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory)});
         return kFatalStopStatus;
     }
     devices.printerRelease();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "devices/real_devices.h"
@@ -15,8 +16,6 @@
 #include "driver/program.h"
 
 namespace {
-
-constexpr int kSignalStatusBase = 128;  // exit status after a signal: 128 + its number
 
 void reportFailure(const char* what) {
     std::fprintf(stderr, "versimacchinatore: %s\n", what);
@@ -52,7 +51,12 @@ int main(int argc, char* argv[]) {
     } catch (const vm::SignalEnd& end) {
         // The poem, or the report, stays on the terminal as after key 2.
         devices->finish(true);
-        return kSignalStatusBase + end.signal;
+        return vm::kSignalStatusBase + end.signal;
+    } catch (const std::bad_alloc&) {
+        // Outside the run itself, where it would have been the fatal stop "Out of memory".
+        devices->finish(false);
+        reportFailure("memoria esaurita");
+        return 1;
     } catch (const std::exception& error) {
         devices->finish(false);
         reportFailure(error.what());

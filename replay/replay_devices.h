@@ -22,6 +22,7 @@ public:
     void bell() override;
     std::int32_t clockHundredths() override;
     void awaitKeyAfterFatal() override;
+    void checkForEnd() override {}
     std::string printerSend(std::string_view bytes) override;
     void printerRelease() override;
 

@@ -143,7 +143,7 @@ TEST(BuildRhymeSet, DrawsSeedSuffixStridesAndShuffleInOrder) {
         RhymeSet set;
         set.setWords.fill("LEFT OVER");
         f.random.state = *start;
-        buildRhymeSet(f.random, words, modes, set);
+        buildRhymeSet(f.random, words, modes, set, {});
 
         const Attempt& last = c.attempts.back();
         EXPECT_EQ(f.random.state, expected.finalState) << c.name;
@@ -192,7 +192,7 @@ TEST(BuildRhymeSet, TooFewRhymesStopsBeforeAnyDraw) {
         RhymeSet set;
         f.random.state = 12345;
         const std::string message =
-            fatalMessageOf([&] { buildRhymeSet(f.random, words, modes, set); });
+            fatalMessageOf([&] { buildRhymeSet(f.random, words, modes, set, {}); });
         EXPECT_EQ(message, c.possible ? "(no fatal stop)" : "Too few rhymes") << c.name;
         if (!c.possible) {
             EXPECT_EQ(f.random.state, 12345u) << c.name;
@@ -251,7 +251,7 @@ const std::vector<std::string> kRhymingWords = {"MARE", "CARE", "SOLE", "DIRE", 
 std::vector<RhymeSet> setsFrom(RandomSource random, const WordList& words, const ModeFlags& modes,
                                int count, std::uint32_t& stateAfter) {
     std::vector<RhymeSet> sets(static_cast<std::size_t>(count));
-    for (RhymeSet& set : sets) buildRhymeSet(random, words, modes, set);
+    for (RhymeSet& set : sets) buildRhymeSet(random, words, modes, set, {});
     stateAfter = random.state;
     return sets;
 }
@@ -267,7 +267,7 @@ TEST(BuildRhymeSet, ASetTooUnlikelyToComeStopsInsteadOfFreezing) {
     ModeFlags modes;
     RhymeSet set;
     f.random.state = 12345;
-    EXPECT_EQ(fatalMessageOf([&] { buildRhymeSet(f.random, words, modes, set); }),
+    EXPECT_EQ(fatalMessageOf([&] { buildRhymeSet(f.random, words, modes, set, {}); }),
               "Too few rhymes");
 }
 

@@ -20,6 +20,10 @@ int peekByte(TextFile& file) {
             file.lookahead = kEnd;
             break;
         }
+        if (++file.uncheckedBytes >= kBytesPerEndCheck) {
+            file.uncheckedBytes = 0;
+            if (file.devices != nullptr) file.devices->checkForEnd();
+        }
         int c = std::fgetc(file.stream.get());
         if (c == EOF || c == kCtrlZ) {
             file.atEnd = true;
@@ -80,8 +84,10 @@ std::string readPlainItem(TextFile& file) {
     }
     std::size_t first = item.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
-    std::size_t last = item.find_last_not_of(' ');
-    return item.substr(first, last - first + 1);
+    // Trimmed in place: an item can be as large as the file, and is never held twice.
+    item.erase(item.find_last_not_of(' ') + 1);
+    item.erase(0, first);
+    return item;
 }
 
 bool isFolder(const std::string& path) {

@@ -53,6 +53,7 @@ void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string&
 
     vocabulary.phrases.phraseCount = 0;
     TextFile phrases = openForReading(path(kPhraseFile));
+    phrases.devices = console.devices;
     readUntilTerminator(phrases, vocabulary.phrases.text, vocabulary.phrases.phraseCount,
                         kPhraseCapacity);
     closeFile(phrases);
@@ -62,10 +63,12 @@ void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string&
     WordList& words = vocabulary.words;
     words.wordCount = kFirstFileWords;
     TextFile first = openForReading(path(kFirstWordFile));
+    first.devices = console.devices;
     for (int i = 1; i <= kFirstFileWords; ++i) words.text[static_cast<std::size_t>(i)] = readItem(first);
     closeFile(first);
 
     TextFile second = openForReading(path(kSecondWordFile));
+    second.devices = console.devices;
     readUntilTerminator(second, words.text, words.wordCount, kWordCapacity);
     closeFile(second);
 }

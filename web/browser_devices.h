@@ -25,6 +25,8 @@ public:
     void bell() override;
     std::int32_t clockHundredths() override;
     void awaitKeyAfterFatal() override;
+    // The page cannot end a run: the program always runs to its end.
+    void checkForEnd() override {}
     std::string printerSend(std::string_view bytes) override;
     void printerRelease() override;
 
