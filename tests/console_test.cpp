@@ -278,7 +278,7 @@ TEST(ReadKey, EmptyWhenNothingWaitsThenOldestFirst) {
 
 // Every place that can stop the program has an address of its own, in the module of its folder.
 TEST(FatalLocation, EveryPlaceHasAnAddressOfItsOwn) {
-    const std::set<std::string> folders = {"CONSOLE", "VOCABULARY", "COMPOSER", "UI"};
+    const std::set<std::string> folders = {"CONSOLE", "VOCABULARY", "COMPOSER", "UI", "DRIVER"};
     std::set<std::pair<int, int>> addresses;
     for (int p = 0; p < kFatalPlaceCount; ++p) {
         const FatalAddress address = fatalAddressOf(static_cast<FatalPlace>(p));
