@@ -178,6 +178,53 @@ TEST(OpenForReading, AnUnreadableFileIsAnAccessError) {
     EXPECT_EQ(fatalMessageOf([&] { openForReading(file.string()); }), "Path/File access error");
 }
 
+// Devices that count how often a read asks whether to end, and raise at the ask named.
+class EndAsked : public ReplayDevices {
+public:
+    struct Ended {};
+    explicit EndAsked(int raiseAt) : ReplayDevices(test::frozenClock()), raiseAt_(raiseAt) {}
+    void checkForEnd() override {
+        if (++asks == raiseAt_) throw Ended{};
+    }
+    int asks = 0;
+
+private:
+    int raiseAt_;
+};
+
+TEST(ItemRule, ALongReadAsksEvery64KBWhetherToEndAndEndsThere) {
+    const std::string nuls(1024 * 1024, '\0');  // dropped, yet read one by one
+    const std::string letters(200'000, 'X');
+    struct Case {
+        const char* name;
+        std::string file;
+        int raiseAt;  // 0: never
+        std::string item;   // the item read, when the read is not ended
+        int asks;
+        long readAtMost;    // bytes taken from the file when the read ends
+    };
+    const Case kCases[] = {
+        {"a megabyte of NUL bytes before the item", nuls + "A\r\n", 0, "A", 16, 0},
+        {"one item of 200,000 letters", letters + "\r\n", 0, letters, 3, 0},
+        {"the first ask raises: the read ends after 64 KB", nuls + "A\r\n", 1, "", 1,
+         64 * 1024 + BUFSIZ},
+        {"the third ask raises inside an item", letters + "\r\n", 3, "", 3, 3 * 64 * 1024 + BUFSIZ},
+    };
+    for (const Case& c : kCases) {
+        TempDir dir;
+        TextFile file = openForReading(dir.write("f", c.file).string());
+        EndAsked devices(c.raiseAt);
+        file.devices = &devices;
+        if (c.raiseAt == 0) {
+            EXPECT_EQ(readItem(file), c.item) << c.name;
+        } else {
+            EXPECT_THROW(readItem(file), EndAsked::Ended) << c.name;
+            EXPECT_LE(std::ftell(file.stream.get()), c.readAtMost) << c.name;
+        }
+        EXPECT_EQ(devices.asks, c.asks) << c.name;
+    }
+}
+
 TEST(CloseFile, ReleasesTheFile) {
     TempDir dir;
     TextFile file = openForReading(dir.write("f", "A\r\n").string());

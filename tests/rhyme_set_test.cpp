@@ -271,6 +271,44 @@ TEST(BuildRhymeSet, ASetTooUnlikelyToComeStopsInsteadOfFreezing) {
               "Too few rhymes");
 }
 
+TEST(BuildRhymeSet, ALongSearchReportsEveryHundredAttemptsAndEndsWhenTheReportRaises) {
+    // The same unlikely set: all 10,000 attempts are made, reported 100 times; a report that
+    // raises ends the search at once.
+    std::vector<std::string> list(995, "A");
+    for (int i = 0; i < 5; ++i) list.push_back(std::string(200, 'Q') + std::string(i, 'B') + "ZZ");
+    const WordList words = wordListOf(list);
+    ModeFlags modes;
+    struct Ended {};
+    struct Case {
+        const char* name;
+        int raiseAt;  // the report that raises; 0 for none
+        int reports;
+        double attempts;
+    };
+    const Case kCases[] = {
+        {"reported every hundred attempts", 0, 100, 10'001},
+        {"the first report that raises ends it", 1, 1, 100},
+        {"a later report ends it there", 7, 7, 700},
+    };
+    for (const Case& c : kCases) {
+        ConsoleFixture f;
+        f.random.state = 12345;
+        RhymeSet set;
+        int reports = 0;
+        ComposerProgress progress;
+        progress.stillSeeking = [&] {
+            if (++reports == c.raiseAt) throw Ended{};
+        };
+        try {
+            buildRhymeSet(f.random, words, modes, set, progress);
+        } catch (const Ended&) {
+        } catch (const FatalStop&) {
+        }
+        EXPECT_EQ(reports, c.reports) << c.name;
+        EXPECT_EQ(set.attempts, c.attempts) << c.name;
+    }
+}
+
 TEST(HandOutRhymes, CoversStanzaNumbersOneToFilledStanzasOnly) {
     HandOutFixture f(test::frozenClock());
     f.shapeOf({2, 0, 3}, {1, 3, 1, 3, 3});

@@ -83,31 +83,6 @@ def case_terminal_type_refused(case, folder):
     return problems
 
 
-def run_on_pty(folder):
-    """The program on a pseudo-terminal that is not its controlling terminal, so that closing the
-    keyboard side ends its input without a hangup signal. Returns (process, master fd)."""
-    master, slave = os.openpty()
-    os.set_blocking(master, False)
-    env = dict(ENV)
-    proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
-                            env=env, start_new_session=True)
-    os.close(slave)
-    return proc, master
-
-
-def read_until(master, needle, timeout):
-    seen = b""
-    deadline = time.time() + timeout
-    while needle not in seen and time.time() < deadline:
-        ready, _, _ = select.select([master], [], [], 0.1)
-        if ready:
-            try:
-                seen += os.read(master, 65536)
-            except OSError:
-                break
-    return needle in seen
-
-
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -119,7 +94,7 @@ def case_keyboard_closed(case, folder):
     if case["state"] == "fatal wait":
         files["Frasi"] = None
     write_dati(folder, files)
-    proc, master = run_on_pty(folder)
+    proc, master = start_on_pty(program, folder, ENV)
     problems = []
     try:
         if not read_until(master, b"scada il tempo", 10):

@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""Ctrl-C, SIGTERM and SIGHUP end the program at once wherever it is, with status 128 + signal
-and the terminal as it was found; an open print job is finished first.
+"""Ctrl-C, SIGTERM and SIGHUP end the program at once wherever it is, also while a large
+vocabulary loads, with status 128 + signal and the terminal as it was found; an open print job is
+finished first, and while the spooler stalls a second Ctrl-C ends the program at once. A crash
+signal leaves the terminal as it was found, and the program dies of it.
 
-    test_signals.py PROGRAM REPLAY            (countdown, composing, menu, fatal wait)
+    test_signals.py PROGRAM REPLAY            (countdown, composing, menu, fatal wait, loading,
+                                               crashes)
     with_cupsd.sh test_signals.py PROGRAM REPLAY printing
 """
 
 import os
 import signal
+import socket
+import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -107,16 +113,207 @@ def case_signal(case, folder):
     return problems
 
 
+def case_crash(case, folder):
+    """A crash signal: the terminal comes back as it was found, and the program dies of the
+    signal (status 128 + its number). No core file is written here."""
+    write_dati(folder)
+    argv = ["bash", "-c", 'ulimit -c 0; exec "$0"', program]
+    term = Term(argv, folder, "crash")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        if case["state"] == "countdown":
+            term.wait_for(lambda s: s.row(9)[28:].strip().endswith("sec."), 5, "the countdown")
+        else:
+            term.keys(" ")
+            wait_poem(term, 20)
+        term.kill(case["signal"])
+        status = term.wait_exit(5)
+        if status != 128 + case["signal"]:
+            problems.append(f"exit status {status}, expected {128 + case['signal']}")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
+# Larger than any vocabulary, and read in seconds: a gigabyte of NUL bytes, which the item rule
+# drops, before the first phrase. The file is sparse and takes no room on the disk.
+LOADING_BYTES = 1 << 30
+
+
+def case_signal_while_loading(case, folder):
+    """A signal while a large vocabulary loads ends the program at once, not once the file has
+    been read. The program runs on a pseudo-terminal of its own, so that its end is seen at once."""
+    files = good_files()
+    files["Frasi"] = None
+    dati = write_dati(folder, files)
+    with open(os.path.join(dati, "Frasi"), "wb") as f:
+        f.seek(LOADING_BYTES)
+        f.write(crlf(PHRASES + ["*"]))
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
+    proc, master = start_on_pty(program, folder, env)
+    problems = []
+    try:
+        if not read_until(master, b"scada il tempo", 10):
+            return ["no title screen on the pseudo-terminal"]
+        os.write(master, b" ")
+        # The countdown's key starts the loading at once; the signal comes well inside it.
+        read_until(master, b"PROFESSIONAL MODE INSERITO!", 5)
+        time.sleep(0.5)
+        if proc.poll() is not None:
+            return [f"the program ended before the signal, with status {proc.returncode}"]
+        sent = time.monotonic()
+        proc.send_signal(case["signal"])
+        try:
+            status = proc.wait(30)
+        except subprocess.TimeoutExpired:
+            return ["the program did not end within 30 s of the signal"]
+        seconds = time.monotonic() - sent
+        print(f"    {case['name']}: ended {seconds * 1000:.1f} ms after the signal")
+        if status != 128 + case["signal"]:
+            problems.append(f"exit status {status}, expected {128 + case['signal']}")
+        # Reading the whole file takes seconds; a signal looked at while reading ends it in
+        # milliseconds (this bound leaves room for a loaded machine).
+        if seconds > 1.0:
+            problems.append(f"the program took {seconds:.2f} s to end after the signal")
+    finally:
+        os.close(master)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return problems
+
+
+class StallingProxy:
+    """A go-between on a local TCP port for the print scheduler's socket, which passes every byte
+    on until it is told to stall: from then on it passes nothing, and keeps the connections open,
+    like a spooler that accepts and never answers."""
+
+    def __init__(self, target):
+        self.target = target
+        self.stalled = threading.Event()
+        self.closing = threading.Event()
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(16)
+        self.server.settimeout(0.2)
+        self.port = self.server.getsockname()[1]
+        self.sockets = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while not self.closing.is_set():
+            try:
+                client, _ = self.server.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            upstream.connect(self.target)
+            self.sockets += [client, upstream]
+            for a, b in ((client, upstream), (upstream, client)):
+                threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
+
+    def pump(self, source, sink):
+        source.settimeout(0.1)
+        while not self.closing.is_set():
+            if self.stalled.is_set():
+                time.sleep(0.05)
+                continue
+            try:
+                data = source.recv(65536)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            if not data:
+                return
+            if self.stalled.is_set():
+                continue  # what comes once stalled never gets through
+            try:
+                sink.sendall(data)
+            except OSError:
+                return
+
+    def close(self):
+        self.closing.set()
+        for s in self.sockets + [self.server]:
+            try:
+                s.close()
+            except OSError:
+                pass
+
+
+def case_stalled_spooler(case, folder):
+    """The spooler stalls. During the print command one Ctrl-C ends the program at once; once the
+    job is open, the first Ctrl-C's end waits for the spooler to finish the job, and a second
+    Ctrl-C ends the program at once, its terminal restored."""
+    write_dati(folder)
+    queue = "q" + case["queue"]
+    add_queue(queue)
+    proxy = StallingProxy(os.environ["CUPS_SERVER"])
+    env = {"LPDEST": queue, "CUPS_SERVER": f"127.0.0.1:{proxy.port}"}
+    term = Term(program, folder, "stall", env=env)
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        lines = poem_problems(wait_poem(term, 20))[1]
+        if case["stall"] == "job open":
+            bells = term.bells()
+            term.keys("S")
+            term.wait_bells(bells + 1)
+            wait_print(lines)
+        proxy.stalled.set()
+        if case["stall"] == "print command":
+            term.keys("S")
+            time.sleep(0.5)  # the print command waits for the spooler's first answer
+        term.key("C-c")
+        if case["stall"] == "job open":
+            time.sleep(0.5)
+            if term.status() is not None:
+                problems.append(f"the program ended (status {term.status()}) without finishing the open job")
+            term.key("C-c")
+        sent = time.time()
+        status = term.wait_exit(10)
+        seconds = time.time() - sent
+        if status != 128 + signal.SIGINT:
+            problems.append(f"exit status {status}, expected {128 + signal.SIGINT}")
+        if seconds > 1.5:
+            problems.append(f"the program took {seconds:.1f} s to end after the last Ctrl-C")
+        # While the open job is finished the terminal is already given back, so it echoes the
+        # second Ctrl-C itself.
+        problems += term.clean_terminal_problems(echoed="^C" if case["stall"] == "job open" else "")
+    finally:
+        term.close()
+        proxy.close()
+        # The job the stalled spooler never finished would keep the scheduler from being idle.
+        cups(f"cancel -a {queue}")
+    return problems
+
+
+CASES = []
 if printing:
     STATES = ["printing", "open job"]
+    for stall in ("print command", "job open"):
+        CASES.append({"name": f"stalled spooler during the {stall}", "run": case_stalled_spooler,
+                      "stall": stall, "queue": stall.replace(" ", "")})
 else:
     STATES = ["countdown", "composing", "menu", "fatal wait"]  # "composing": see case_signal
-CASES = []
+    for name, sig in SIGNALS:
+        CASES.append({"name": f"{name} while a large vocabulary loads", "run": case_signal_while_loading,
+                      "signal": sig})
+    for state in ("countdown", "menu"):
+        for name, sig in (("SIGABRT", signal.SIGABRT), ("SIGSEGV", signal.SIGSEGV)):
+            CASES.append({"name": f"{name} during the {state}", "run": case_crash, "state": state,
+                          "signal": sig})
 for state in STATES:
     for name, sig in SIGNALS:
         label = "right after the countdown's key (loading, composing)" if state == "composing" else f"during the {state}"
         case = {"name": f"{name} {label}", "state": state, "signal": sig,
-                "queue": f"{state.replace(' ', '')}{int(sig)}"}
+                "queue": f"{state.replace(' ', '')}{int(sig)}", "run": case_signal}
         CASES.append(case)
 
-run_cases(CASES, lambda case, folder: case_signal(case, folder), workers=12)
+run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=12)

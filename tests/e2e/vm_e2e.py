@@ -9,6 +9,7 @@ import concurrent.futures
 import itertools
 import os
 import re
+import select
 import shlex
 import shutil
 import signal
@@ -360,8 +361,9 @@ class Term:
                          "keypadcursor=#{keypad_cursor_flag} insert=#{insert_flag} "
                          "origin=#{origin_flag} wrap=#{wrap_flag}").strip()
 
-    def clean_terminal_problems(self):
-        """What is left wrong with the terminal once the program has ended."""
+    def clean_terminal_problems(self, echoed=""):
+        """What is left wrong with the terminal once the program has ended. echoed: what the
+        terminal may have echoed itself of a key typed once it was given back."""
         problems = []
         same, before, after = self.stty_same()
         if not same:
@@ -377,7 +379,7 @@ class Term:
             if "AFTER" in line:
                 before_after = line[:line.index("AFTER")]
                 visible = SGR.sub("", before_after)
-                if visible.strip():
+                if visible.strip() not in ("", echoed):
                     problems.append(f"the shell's next output does not start a line: {line!r}")
                 codes = SGR.findall(before_after)
                 if codes and codes[-1] not in ("", "0", "39", "39;49", "0;39;49"):
@@ -414,6 +416,34 @@ def shlex_quote(text):
 
 
 
+
+
+# --- The real program on a pseudo-terminal of its own ----------------------------------------------
+
+def start_on_pty(program, folder, env):
+    """The program on a pseudo-terminal that is not its controlling terminal, so that closing the
+    keyboard side ends its input without a hangup signal, and whose end is seen the moment it
+    comes. Returns (process, master fd)."""
+    master, slave = os.openpty()
+    os.set_blocking(master, False)
+    proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                            env=env, start_new_session=True)
+    os.close(slave)
+    return proc, master
+
+
+def read_until(master, needle, timeout):
+    """Reads the program's output until needle has come or the time is up; whether it came."""
+    seen = b""
+    deadline = time.time() + timeout
+    while needle not in seen and time.time() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.1)
+        if ready:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                break
+    return needle in seen
 
 
 # --- Running cases ------------------------------------------------------------------------------
