@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The program away from an interactive terminal: standard input or output not a terminal, and
-the keyboard closed while the fatal report waits for a key (or while the menu polls).
+"""The program away from an interactive terminal: standard input or output not a terminal, a
+terminal type it cannot draw on, a write to the terminal that goes wrong once, and the keyboard
+closed while the fatal report waits for a key (or while the menu polls).
 
-    test_faults.py PROGRAM REPLAY
+    test_faults.py PROGRAM REPLAY WRITE_FAULT_LIBRARY
 """
 
 import os
@@ -15,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vm_e2e import *  # noqa: E402,F403
 
 program, replay = main_args()
+write_fault = os.path.abspath(sys.argv[3])
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
 
 
@@ -89,6 +91,28 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def case_write_fault(case, folder):
+    """The update that draws the title row goes wrong once at the terminal: waited for, or
+    followed by a whole repaint, so that the title stands on the screen with the next update and
+    not only once the screen is cleared for the poem."""
+    write_dati(folder)
+    # A sanitized program must be told that its runtime is not the first library loaded.
+    argv = ["env", f"LD_PRELOAD={write_fault}", f"VM_WRITE_FAULT={case['fault']}",
+            "VM_WRITE_FAULT_AT=V E R S I", "ASAN_OPTIONS=verify_asan_link_order=0", program]
+    term = Term(argv, folder, "writefault")
+    problems = []
+    try:
+        screen = term.wait_for(lambda s: s.row(9).rstrip().endswith("sec."), 10, "the countdown")
+        if screen.row(2) != TITLE_LINE.ljust(COLUMNS) or screen.row(4).strip() != CREDIT:
+            problems.append(f"the title rows after the failed write:\n{screen.dump()}")
+        term.keys(" ")
+        wait_poem(term, 20)
+        problems += end_with_key_2(term)
+    finally:
+        term.close()
+    return problems
+
+
 def case_keyboard_closed(case, folder):
     files = good_files()
     if case["state"] == "fatal wait":
@@ -145,6 +169,11 @@ CASES = [
     {"name": "TERM empty", "run": case_terminal_type_refused, "term": "", "shown": ""},
     {"name": "TERM with an escape sequence in it", "run": case_terminal_type_refused,
      "term": "x\x1b[31m\x07", "shown": "x?[31m?"},
+    {"name": "a write to the terminal that takes nothing once", "run": case_write_fault,
+     "fault": "EAGAIN"},
+    {"name": "a write to the terminal that makes no progress once", "run": case_write_fault,
+     "fault": "ZERO"},
+    {"name": "a write to the terminal that fails once", "run": case_write_fault, "fault": "EIO"},
     {"name": "keyboard closed during the fatal wait", "run": case_keyboard_closed, "state": "fatal wait"},
     {"name": "keyboard closed during the menu", "run": case_keyboard_closed, "state": "menu"},
 ]
