@@ -10,6 +10,7 @@ their glyphs and never sends one of its bytes raw to the terminal.
 import os
 import random
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -281,6 +282,52 @@ def case_latin1(case, folder):
     return problems
 
 
+# --- Memory that runs out ------------------------------------------------------------------------
+
+# The address space the runs may take: several times what a run takes (7 MB), and less than the
+# one phrase of 24 MB below needs while it grows.
+ADDRESS_SPACE = 40 << 20
+GIANT_PHRASE = b"A" * (24 << 20)
+
+
+def sanitized(binary):
+    """Whether the binary carries the address sanitizer, whose shadow memory needs terabytes of
+    address space."""
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def case_out_of_memory(case, folder):
+    """A phrase too large for the memory the program may take: the fatal stop "Out of memory",
+    its report on the screen, exit status 1, in the replay runner as in the real program."""
+    if sanitized(program):
+        print(f"skip {case['name']}: the sanitized build cannot run in a small address space")
+        return []
+    write_dati(folder, files(Frasi=GIANT_PHRASE + b"\r\n*\r\n"))
+    problems = []
+    limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+    done = subprocess.run([replay, "--key", "1:x"], cwd=folder, capture_output=True, timeout=60,
+                          preexec_fn=limit)
+    if done.returncode != 0:
+        return [f"replay runner status {done.returncode}: {done.stderr[-300:]!r}"]
+    expected = Replay(done.stdout.decode("utf-8"))
+    if expected.exit != 1 or report_row(expected, "Out of memory") is None:
+        problems.append(f"replay runner: exit {expected.exit}, screen:\n{expected.dump()}")
+    term = Term(["bash", "-c", f'ulimit -v {ADDRESS_SPACE >> 10}; exec "$0"', program], folder, "memory")
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys("x")
+        screen = term.wait_text(HIT_ANY_KEY, 20)
+        if report_row(screen, "Out of memory") is None:
+            problems.append(f"no report of Out of memory:\n{screen.dump()}")
+        problems += compare_with_replay(screen, expected)
+        problems += end_after_report(term)
+    finally:
+        term.close()
+    return problems
+
+
 CASES.append({"name": "escape sequences and control bytes in the phrases", "run": case_control_bytes})
+CASES.append({"name": "a phrase too large for the memory", "run": case_out_of_memory})
 CASES.append({"name": "a terminal in Latin-1", "run": case_latin1})
 run_cases(CASES, lambda case, folder: case.get("run", run_case)(case, folder), workers=8)
