@@ -189,4 +189,6 @@ std::string readKeyAhead(Console& console, PollsAhead& ahead,
 
 void bell(Console& console) { console.devices->bell(); }
 
+void holdScreen(Console& console, int milliseconds) { console.devices->holdScreen(milliseconds); }
+
 }  // namespace vm

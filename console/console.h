@@ -40,6 +40,8 @@ void printFormatted(Console& console, std::string_view templateText,
 // The key poll: the oldest waiting key press as its key-poll text, or "" when none waits.
 std::string readKey(Console& console);
 void bell(Console& console);
+// Keeps the screen as it stands for a while, on devices that run in real time.
+void holdScreen(Console& console, int milliseconds);
 
 // Empty key polls that the devices have made ahead of a loop and the loop has not yet taken.
 struct PollsAhead {

@@ -67,6 +67,14 @@ public:
     // The local time of day in hundredths of a second since midnight.
     virtual std::int32_t clockHundredths() = 0;
 
+    // Keeps the screen as it stands for `milliseconds` before the program goes on, so that a
+    // message shown just before can be read (the professional mode's confirmation, which the
+    // vocabulary's loading would otherwise replace at once). Keys typed meanwhile stay waiting,
+    // in order, for the polls after it; on the real terminal an ending signal ends it at once.
+    // Devices that do not run in real time (the replay's, and the browser's with a script)
+    // return at once. Makes no poll and reads no clock.
+    virtual void holdScreen(int milliseconds) = 0;
+
     // The fatal stop's end: a short pause, then every waiting key is thrown away and the call
     // sleeps until one more key press (returning at once when the keyboard is closed). Makes no
     // poll.

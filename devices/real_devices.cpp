@@ -32,6 +32,8 @@ std::int32_t RealDevices::clockHundredths() {
     return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 + hundredths;
 }
 
+void RealDevices::holdScreen(int milliseconds) { terminal_.holdScreen(milliseconds); }
+
 void RealDevices::awaitKeyAfterFatal() { terminal_.awaitKeyAfterFatal(); }
 
 void RealDevices::checkForEnd() { checkEndSignal(); }

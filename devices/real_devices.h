@@ -22,6 +22,7 @@ public:
     long pollsUntilClockMoves(std::int32_t hundredths) override;
     void bell() override;
     std::int32_t clockHundredths() override;
+    void holdScreen(int milliseconds) override;
     void awaitKeyAfterFatal() override;
     void checkForEnd() override;
     std::string printerSend(std::string_view bytes) override;

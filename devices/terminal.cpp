@@ -188,6 +188,9 @@ CursesTerminal::CursesTerminal() {
         throw std::runtime_error("questo tipo di terminale non si puo' usare");
     }
     keypad(keys_, TRUE);
+    // The mouse key that the description lists is the start of a report with parameters, or of
+    // one of three bytes.
+    mouse_ = terminfoText("kmous").ends_with("<") ? MouseReport::parameters : MouseReport::threeBytes;
     curs_set(0);
     // Sends what the library still holds back of the set-up (an attribute reset among it), so
     // that it cannot reach the terminal later, in the middle of the screen's own updates.
@@ -264,10 +267,35 @@ void CursesTerminal::show(const Grid& grid) {
 
 namespace {
 
-// One key from the terminal library within timeoutMs; a resize redraws the screen through
-// redraw and counts as no key.
+// Where keys are read: the window, and the form of the terminal's mouse reports.
+struct KeySource {
+    WINDOW* window;
+    MouseReport mouse;
+};
+
+// The rest of a key press, read within waitMs: a resize on the way redraws the screen through
+// redraw and is no part of it.
 template <typename Redraw>
-Read readOneKey(WINDOW* keys, int timeoutMs, std::string& key, Redraw redraw) {
+KeyRead readMore(WINDOW* keys, int waitMs, Redraw redraw) {
+    for (;;) {
+        wtimeout(keys, waitMs);
+        wint_t code = 0;
+        const int kind = wget_wch(keys, &code);
+        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
+            redraw();
+            continue;
+        }
+        if (kind == KEY_CODE_YES) return {KeyRead::Kind::keyCode, static_cast<int>(code)};
+        if (kind == OK) return {KeyRead::Kind::character, static_cast<int>(code)};
+        return {};
+    }
+}
+
+// One key press from the terminal library, begun within timeoutMs and read to its end; a resize
+// redraws the screen through redraw and counts as no key.
+template <typename Redraw>
+Read readOneKey(const KeySource& source, int timeoutMs, std::string& key, Redraw redraw) {
+    WINDOW* keys = source.window;
     wtimeout(keys, timeoutMs);
     Clock::time_point start = Clock::now();
     wint_t code = 0;
@@ -279,7 +307,18 @@ Read readOneKey(WINDOW* keys, int timeoutMs, std::string& key, Redraw redraw) {
         return Read::none;
     }
     if (kind == KEY_CODE_YES || kind == OK) {
-        key = decodeCursesKey(static_cast<int>(code), kind == KEY_CODE_YES);
+        const KeyRead first{kind == KEY_CODE_YES ? KeyRead::Kind::keyCode : KeyRead::Kind::character,
+                            static_cast<int>(code)};
+        key = decodeKeyPress(
+            first, [keys, &redraw](int waitMs) { return readMore(keys, waitMs, redraw); },
+            [](const KeyRead& read) {
+                if (read.kind == KeyRead::Kind::keyCode) {
+                    ungetch(read.code);
+                } else {
+                    unget_wch(static_cast<wchar_t>(read.code));
+                }
+            },
+            source.mouse, kEscapeDelayMs);
         return Read::key;
     }
     // Nothing came. Before the time was up and not because of a signal, the input has ended
@@ -300,7 +339,8 @@ timespec timespecOf(Clock::duration length) {
 // wake-up, with the signals that end a wait held back until the sleep lets them through: it
 // raises SignalEnd after an ending signal and repaints after a stop.
 template <typename Redraw, typename Look>
-Read awaitKey(WINDOW* keys, Clock::time_point deadline, std::string& key, Redraw redraw, Look look) {
+Read awaitKey(const KeySource& keys, Clock::time_point deadline, std::string& key, Redraw redraw,
+              Look look) {
     for (;;) {
         {
             SignalsHeld held;
@@ -347,7 +387,7 @@ std::string CursesTerminal::pollKey() {
     const auto look = [this] { lookAtSignals(); };
     if (!inputEnded_) {
         std::string key;
-        const Read read = awaitKey(keys_, end, key, [this] { repaint(); }, look);
+        const Read read = awaitKey({keys_, mouse_}, end, key, [this] { repaint(); }, look);
         if (read == Read::key) return key;
         inputEnded_ = read == Read::closed;
     }
@@ -366,7 +406,7 @@ long CursesTerminal::idlePolls(long most) {
     const auto look = [this] { lookAtSignals(); };
     if (!inputEnded_) {
         std::string key;
-        const Read read = awaitKey(keys_, end, key, [this] { repaint(); }, look);
+        const Read read = awaitKey({keys_, mouse_}, end, key, [this] { repaint(); }, look);
         if (read == Read::key) {
             // Taken by the next poll; the polls before it passed without a key.
             pending_ = key;
@@ -383,6 +423,12 @@ void CursesTerminal::bell() {
     if (screen_ != nullptr) beep();
 }
 
+void CursesTerminal::holdScreen(int milliseconds) {
+    checkEndSignal();
+    if (screen_ == nullptr) return;
+    sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds), [this] { lookAtSignals(); });
+}
+
 void CursesTerminal::awaitKeyAfterFatal() {
     checkEndSignal();
     if (screen_ == nullptr) return;
@@ -392,7 +438,7 @@ void CursesTerminal::awaitKeyAfterFatal() {
     pending_.clear();
     if (inputEnded_) return;
     std::string key;
-    awaitKey(keys_, Clock::time_point::max(), key, [this] { repaint(); }, look);
+    awaitKey({keys_, mouse_}, Clock::time_point::max(), key, [this] { repaint(); }, look);
 }
 
 void CursesTerminal::lookAtSignals() {

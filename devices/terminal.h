@@ -10,6 +10,7 @@
 
 #include "devices/devices.h"
 #include "devices/screen_update.h"
+#include "devices/terminal_codes.h"
 
 struct screen;
 struct _win_st;
@@ -35,6 +36,8 @@ public:
     // passed without one; the key waits for the next pollKey.
     long idlePolls(long most);
     void bell();
+    // Sleeps for the milliseconds given, the keys typed meanwhile left waiting.
+    void holdScreen(int milliseconds);
     // Pauses, throws away the waiting keys and sleeps until one more key, or the end of input.
     void awaitKeyAfterFatal();
 
@@ -58,6 +61,7 @@ private:
     screen* screen_ = nullptr;  // the terminal library's screen; null once restored
     _win_st* keys_ = nullptr;   // the window keys are read through: a pad, which the library
                                 // never draws on the terminal
+    MouseReport mouse_ = MouseReport::threeBytes;  // how the terminal's mouse reports go on
     Grid shown_{};              // the grid as last given to show
     bool drawnOnce_ = false;    // false until the first show has painted the terminal
     int colours_ = 0;           // 16, 8, or 0 when the terminal's colours cannot be used

@@ -59,6 +59,91 @@ std::string decodeCursesKey(int code, bool isKeyCode) {
     return std::string(1, static_cast<char>(byte));
 }
 
+namespace {
+
+constexpr int kEscape = 27;
+constexpr int kMouseReportBytes = 3;  // button, column and row after ESC [ M
+
+// PC scan codes of Alt with a key: the letters by their rows on the keyboard, then the digits
+// 1 to 9, 0, "-" and "="; 0 for any other key.
+int altScanCodeOf(int character) {
+    static constexpr struct {
+        const char* keys;
+        int first;
+    } kRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890-=", 120}};
+    if (character <= 0 || character >= 128) return 0;
+    const char key = static_cast<char>(character >= 'a' && character <= 'z' ? character - 32 : character);
+    for (const auto& row : kRows) {
+        if (const char* at = std::strchr(row.keys, key)) return row.first + static_cast<int>(at - row.keys);
+    }
+    return 0;
+}
+
+bool isCharacter(const KeyRead& read, int low, int high) {
+    return read.kind == KeyRead::Kind::character && read.code >= low && read.code <= high;
+}
+
+// Takes the bytes of an escape sequence after ESC [ up to its final byte. A read that cannot
+// belong to it (a key code, a control byte) ends it and is given back; so does the end of the
+// time, with nothing to give back.
+void takeControlSequence(const NextKeyRead& next, const GiveBackKeyRead& giveBack, int waitMs) {
+    bool first = true;
+    for (;;) {
+        const KeyRead read = next(waitMs);
+        if (isCharacter(read, 0x40, 0x7E)) {
+            // ESC [ M without parameters is a mouse report, whose three bytes follow.
+            if (first && read.code == 'M') {
+                for (int i = 0; i < kMouseReportBytes; ++i) next(waitMs);
+            }
+            return;
+        }
+        if (!isCharacter(read, 0x20, 0x3F)) {
+            if (read.kind != KeyRead::Kind::nothing) giveBack(read);
+            return;
+        }
+        first = false;
+    }
+}
+
+}  // namespace
+
+std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
+                           const GiveBackKeyRead& giveBack, MouseReport mouse, int escapeDelayMs) {
+    const std::string noScanCode(kNoScanCode, 2);
+    if (first.kind == KeyRead::Kind::keyCode && first.code == KEY_MOUSE) {
+        // The library knows the report's start only: its payload follows.
+        if (mouse == MouseReport::parameters) {
+            takeControlSequence(next, giveBack, escapeDelayMs);
+        } else {
+            for (int i = 0; i < kMouseReportBytes; ++i) next(escapeDelayMs);
+        }
+        return noScanCode;
+    }
+    if (first.kind != KeyRead::Kind::character || first.code != kEscape) {
+        return decodeCursesKey(first.code, first.kind == KeyRead::Kind::keyCode);
+    }
+    const KeyRead after = next(0);
+    if (after.kind == KeyRead::Kind::nothing) return std::string(1, static_cast<char>(kEscape));
+    if (after.kind == KeyRead::Kind::keyCode) return noScanCode;  // Alt with a key like F1
+    if (after.code == '[') {
+        takeControlSequence(next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
+    if (after.code == 'O') {
+        const KeyRead last = next(escapeDelayMs);
+        if (last.kind == KeyRead::Kind::nothing) return scanCode(altScanCodeOf('O'));
+        if (!isCharacter(last, 0x20, 0x7E)) giveBack(last);
+        return noScanCode;
+    }
+    if (after.code == kEscape) {
+        // Alt with Escape, or with a key that sends a sequence: all of it is taken.
+        decodeKeyPress(after, next, giveBack, mouse, escapeDelayMs);
+        return noScanCode;
+    }
+    const int alt = altScanCodeOf(after.code);
+    return alt == 0 ? noScanCode : scanCode(alt);
+}
+
 CellStyle cellStyle(int pcColour, int terminalColours) {
     short base = kTerminalColourOf[pcColour & 7];
     bool bright = (pcColour & 8) != 0;

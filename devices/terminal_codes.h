@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +20,35 @@ namespace vm {
 // code 0 followed by its PC scan code, or 0 then 0 when it has none here. A resize is not a key
 // and gives "".
 std::string decodeCursesKey(int code, bool isKeyCode);
+
+// One read of the terminal library's key read: a character, a key code (a sequence the terminal
+// description lists), or nothing within the time the read was given.
+struct KeyRead {
+    enum class Kind { character, keyCode, nothing };
+    Kind kind = Kind::nothing;
+    int code = 0;
+    bool operator==(const KeyRead&) const = default;
+};
+// The next read, waiting up to the milliseconds given.
+using NextKeyRead = std::function<KeyRead(int waitMs)>;
+// Puts a read back, for the next key press.
+using GiveBackKeyRead = std::function<void(const KeyRead&)>;
+
+// How the terminal reports the mouse after the prefix that its description lists as the mouse
+// key: three bytes of button, column and row (ESC [ M), or parameters up to a final byte
+// (ESC [ <).
+enum class MouseReport { threeBytes, parameters };
+
+// The key-poll text of the key press that began with `first` (a character or a key code), read
+// to its end through `next`. Escape followed by nothing is Escape; followed by a character it is
+// Alt with that key (code 0 and the PC scan code of the letters, digits, "-" and "="; 0 and 0
+// for any other); an escape sequence that the description does not list is taken to its end
+// (after "[" up to its final byte, 0x40 to 0x7E; after "O" one byte) and gives 0 and 0, as a
+// mouse report does with its payload. The byte right after Escape is read without waiting (the
+// library has waited for it), each later one within escapeDelayMs; a read that ends a malformed
+// sequence without belonging to it goes to giveBack.
+std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
+                           const GiveBackKeyRead& giveBack, MouseReport mouse, int escapeDelayMs);
 
 // How one of the 16 PC colours is drawn on a terminal with terminalColours colours: the
 // terminal's colour number, and whether it is drawn bold because the terminal has only the

@@ -22,6 +22,9 @@ constexpr int kCountdownDigits = 2;    // the template's field: two digits, a po
 constexpr int kCountdownDecimals = 1;
 constexpr std::string_view kConfirmation = "PROFESSIONAL MODE INSERITO!";
 constexpr int kConfirmationIndent = 25;
+// How long the confirmation stays before the vocabulary loads, which takes well under a
+// millisecond and clears the screen after it.
+constexpr int kConfirmationHoldMs = 1000;
 constexpr int kPromptRow = 8;
 constexpr int kCountdownRow = 9;
 constexpr int kCountdownColumn = 29;
@@ -105,6 +108,7 @@ void runTitleScreen(Console& console, Clock& clock, ModeFlags& modes, double& st
         printText(console, spaces(kConfirmationIndent));
         printLine(console, kConfirmation);
         printLine(console, "");
+        holdScreen(console, kConfirmationHoldMs);
     }
 }
 

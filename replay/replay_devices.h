@@ -21,6 +21,7 @@ public:
     long pollsUntilClockMoves(std::int32_t hundredths) override;
     void bell() override;
     std::int32_t clockHundredths() override;
+    void holdScreen(int) override {}
     void awaitKeyAfterFatal() override;
     void checkForEnd() override {}
     std::string printerSend(std::string_view bytes) override;

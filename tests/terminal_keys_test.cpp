@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "devices/terminal_codes.h"
 
@@ -62,6 +64,131 @@ TEST(CursesKeys, CharactersAndKeyCodesGiveTheirKeyPollText) {
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(decodeCursesKey(c.code, c.isKeyCode), c.text) << c.name;
+    }
+}
+
+// Reads as the terminal library gives them, one after the other; a nothing stands for a read
+// whose time ran out. Beyond the last, every read gives nothing.
+struct ScriptedReads {
+    std::deque<KeyRead> reads;
+    std::vector<int> waits;          // the wait each read was given
+    std::vector<KeyRead> givenBack;  // what was put back for the next key
+
+    KeyRead next(int waitMs) {
+        waits.push_back(waitMs);
+        if (reads.empty()) return {};
+        KeyRead read = reads.front();
+        reads.pop_front();
+        return read;
+    }
+};
+
+using Reads = std::vector<KeyRead>;
+
+KeyRead ch(int code) { return {KeyRead::Kind::character, code}; }
+KeyRead keyCode(int code) { return {KeyRead::Kind::keyCode, code}; }
+const KeyRead kNothing{};
+
+// The reads of a text, one character each.
+std::vector<KeyRead> chars(const std::string& text) {
+    std::vector<KeyRead> reads;
+    for (unsigned char c : text) reads.push_back(ch(c));
+    return reads;
+}
+
+std::vector<KeyRead> operator+(std::vector<KeyRead> a, const std::vector<KeyRead>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr int kDelay = 25;
+
+TEST(KeyPress, EscapeSequencesAreReadToTheirEndAndAltGivesItsScanCode) {
+    struct Case {
+        const char* name;
+        std::vector<KeyRead> reads;  // the first is the key press's first read
+        MouseReport mouse;
+        std::string text;
+        std::vector<KeyRead> left;   // what the next key press reads: given back, then unread
+    };
+    const MouseReport x10 = MouseReport::threeBytes;
+    const MouseReport sgr = MouseReport::parameters;
+    const Case kCases[] = {
+        {"a letter as typed", chars("a") + chars("b"), x10, "a", chars("b")},
+        {"a key the description lists", {keyCode(KEY_F(1))}, x10, scan(59), {}},
+        {"Escape alone", Reads{ch(27), kNothing} + chars("x"), x10, "\x1b", chars("x")},
+        {"F1 as some terminals send it, ESC [ 1 1 ~", chars("\x1b[11~") + chars("1"), x10, scan(0),
+         chars("1")},
+        {"a bracketed paste's start, then the text pasted", chars("\x1b[200~qwe"), x10, scan(0),
+         chars("qwe")},
+        {"a bracketed paste's end", chars("\x1b[201~"), x10, scan(0), {}},
+        {"an SGR mouse press", chars("\x1b[<0;12;22M") + chars("2"), x10, scan(0), chars("2")},
+        {"an SGR mouse release", chars("\x1b[<0;12;22m"), x10, scan(0), {}},
+        {"a mouse report of three bytes after ESC [ M", chars("\x1b[M 12") + chars("x"), x10,
+         scan(0), chars("x")},
+        {"the listed mouse key, then three bytes", Reads{keyCode(KEY_MOUSE)} + chars(" 12x"), x10,
+         scan(0), chars("x")},
+        {"the listed mouse key, then parameters", Reads{keyCode(KEY_MOUSE)} + chars("0;12;22Mx"), sgr,
+         scan(0), chars("x")},
+        {"a sequence cut short by the time", chars("\x1b[12") + Reads{kNothing} +
+                                                 chars("2"), x10, scan(0), chars("2")},
+        {"a control byte ends a broken sequence and stays a key", chars("\x1b[12\r"), x10,
+         scan(0), chars("\r")},
+        {"a key code ends a broken sequence and stays a key",
+         chars("\x1b[1") + Reads{keyCode(KEY_UP)}, x10, scan(0), {keyCode(KEY_UP)}},
+        {"ESC O and one byte", chars("\x1bOx2"), x10, scan(0), chars("2")},
+        {"Alt with O", chars("\x1bO") + Reads{kNothing}, x10, scan(24), {}},
+        {"Alt with a key the description lists", {ch(27), keyCode(KEY_F(1))}, x10, scan(0), {}},
+        {"Alt with Escape", {ch(27), ch(27), kNothing}, x10, scan(0), {}},
+        {"Alt with F1 as some terminals send it", chars("\x1b\x1b[11~1"), x10, scan(0), chars("1")},
+        {"Alt-2", chars("\x1b" "2"), x10, scan(121), {}},
+        {"Alt-1", chars("\x1b" "1"), x10, scan(120), {}},
+        {"Alt-9", chars("\x1b" "9"), x10, scan(128), {}},
+        {"Alt-0", chars("\x1b" "0"), x10, scan(129), {}},
+        {"Alt-minus", chars("\x1b-"), x10, scan(130), {}},
+        {"Alt-equals", chars("\x1b="), x10, scan(131), {}},
+        {"Alt-q", chars("\x1bq"), x10, scan(16), {}},
+        {"Alt-P", chars("\x1bP"), x10, scan(25), {}},
+        {"Alt-a", chars("\x1b" "a"), x10, scan(30), {}},
+        {"Alt-L", chars("\x1bL"), x10, scan(38), {}},
+        {"Alt-z", chars("\x1bz"), x10, scan(44), {}},
+        {"Alt-M", chars("\x1bM"), x10, scan(50), {}},
+        {"Alt-x", chars("\x1bx"), x10, scan(45), {}},
+        {"Alt with a comma", chars("\x1b,"), x10, scan(0), {}},
+        {"Alt with a letter beyond ASCII", {ch(27), ch(0xE9)}, x10, scan(0), {}},
+    };
+    for (const Case& c : kCases) {
+        ScriptedReads script;
+        script.reads.assign(c.reads.begin() + 1, c.reads.end());
+        const std::string text = decodeKeyPress(
+            c.reads.front(), [&script](int waitMs) { return script.next(waitMs); },
+            [&script](const KeyRead& read) { script.givenBack.push_back(read); }, c.mouse, kDelay);
+        EXPECT_EQ(text, c.text) << c.name;
+        std::vector<KeyRead> left = script.givenBack;
+        left.insert(left.end(), script.reads.begin(), script.reads.end());
+        EXPECT_EQ(left, c.left) << c.name;
+    }
+}
+
+TEST(KeyPress, TheByteAfterEscapeIsNotWaitedForAndTheRestWithinTheDelay) {
+    struct Case {
+        const char* name;
+        std::vector<KeyRead> reads;
+        std::vector<int> waits;
+    };
+    const Case kCases[] = {
+        {"Escape alone: the library has waited already", {ch(27)}, {0}},
+        {"Alt-x", chars("\x1bx"), {0}},
+        {"ESC [ 1 1 ~", chars("\x1b[11~"), {0, kDelay, kDelay, kDelay}},
+        {"Alt with O, then the time to tell it from ESC O and a byte", chars("\x1bO"), {0, kDelay}},
+        {"the mouse key's three bytes", Reads{keyCode(KEY_MOUSE)} + chars(" 12"), {kDelay, kDelay, kDelay}},
+    };
+    for (const Case& c : kCases) {
+        ScriptedReads script;
+        script.reads.assign(c.reads.begin() + 1, c.reads.end());
+        decodeKeyPress(c.reads.front(), [&script](int waitMs) { return script.next(waitMs); },
+                       [](const KeyRead&) {}, MouseReport::threeBytes, kDelay);
+        EXPECT_EQ(script.waits, c.waits) << c.name;
     }
 }
 

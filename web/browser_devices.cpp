@@ -148,6 +148,10 @@ std::int32_t BrowserDevices::clockHundredths() {
     return pageClock();
 }
 
+void BrowserDevices::holdScreen(int milliseconds) {
+    if (!script_) emscripten_sleep(static_cast<unsigned>(milliseconds));
+}
+
 void BrowserDevices::awaitKeyAfterFatal() {
     announce(drawn_);
     if (script_) {

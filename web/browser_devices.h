@@ -24,6 +24,8 @@ public:
     long pollsUntilClockMoves(std::int32_t hundredths) override;
     void bell() override;
     std::int32_t clockHundredths() override;
+    // The page waits, its key events queued meanwhile; a scripted run does not.
+    void holdScreen(int milliseconds) override;
     void awaitKeyAfterFatal() override;
     // The page cannot end a run: the program always runs to its end.
     void checkForEnd() override {}

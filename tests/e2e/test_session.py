@@ -136,6 +136,74 @@ def case_key_in_countdown_pro_mode(case, folder):
     return problems
 
 
+def case_confirmation_held(case, folder):
+    """The confirmation stays on the screen for about a second before the vocabulary loads and
+    the poem comes; a key typed meanwhile waits for the menu, whose first poll takes it."""
+    write_dati(folder)
+    term = Term(program, folder, "confirm")
+    problems = []
+    try:
+        term.wait_for(lambda s: COUNTDOWN.match(s.row(9)[28:].rstrip()), 10, "the countdown")
+        term.keys("k")
+        term.keys("2")  # typed while the confirmation is up
+        first = last = None
+        deadline = time.time() + 10
+        while time.time() < deadline and term.status() is None:
+            if term.screen().row(11) == CONFIRMATION.ljust(COLUMNS):
+                last = time.time()
+                first = first or last
+            elif first is not None:
+                break
+            time.sleep(0.02)
+        if first is None:
+            problems.append("the confirmation was never seen")
+        else:
+            shown = last - first
+            print(f"    the confirmation was seen for {shown:.2f} s")
+            # Held for one second; seen between the first and the last look at it.
+            if not 0.7 <= shown <= 2.0:
+                problems.append(f"the confirmation was seen for {shown:.2f} s, not about a second")
+        if term.wait_exit(10) != 0:
+            problems.append("the key 2 typed during the confirmation did not end the program")
+        left, _ = term.left_behind()
+        if not STATUS_FINAL.match(left.row(1)[:27]):
+            problems.append(f"no poem was shown before the key 2 typed during the confirmation:\n{left.dump()}")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
+def case_raw_sequence_in_menu(case, folder):
+    """Bytes that no key of the terminal's description sends, typed in the menu, are one key
+    each that does nothing: the program neither ends nor composes, and rings no bell."""
+    write_dati(folder)
+    term = Term(program, folder, "rawkeys", term=case.get("term", "tmux-256color"))
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        screen = wait_poem(term, 20)
+        poem_rows = screen.text[1:]
+        bells = term.bells()
+        term.keys(case["bytes"])
+        time.sleep(0.6)
+        if term.status() is not None:
+            problems.append(f"the program ended, status {term.status()}")
+            return problems
+        screen = term.screen()
+        if screen.text[1:] != poem_rows:
+            problems.append(f"the poem changed:\n{screen.dump()}")
+        if term.bells() != bells:
+            problems.append(f"{term.bells() - bells} bells rang")
+        before = (menu_item_at(screen) or (None,))[0]
+        term.wait_for(lambda s: (menu_item_at(s) or (before,))[0] != before, 3, "the menu to go on turning")
+        problems += end_with_key_2(term)
+    finally:
+        term.close()
+    return problems
+
+
 def case_menu_rotation(case, folder):
     write_dati(folder)
     term = Term(program, folder, "rotation")
@@ -408,6 +476,18 @@ CASES = [
     {"name": "commands 1 L A P X C in both cases, other keys, 2", "run": case_commands},
     {"name": "key 2 restores the terminal and leaves the screen", "run": case_quit_restores},
     {"name": "Ctrl-S and Ctrl-Q are keys", "run": case_flow_control_keys},
+    {"name": "the confirmation stays a second, keys typed meanwhile wait", "run": case_confirmation_held},
+] + [{"name": f"{name} in the menu", "run": case_raw_sequence_in_menu, "bytes": data, **extra}
+     for name, data, extra in [
+         ("F1 as some terminals send it (ESC [ 1 1 ~)", "\x1b[11~", {}),
+         ("a bracketed paste", "\x1b[200~qwe\x1b[201~", {}),
+         ("an SGR mouse press and release", "\x1b[<0;12;22M\x1b[<0;12;22m", {}),
+         ("an SGR mouse report where the description lists ESC [ <", "\x1b[<0;12;22M\x1b[<0;12;22m",
+          {"term": "xterm-256color"}),
+         ("a mouse report of three bytes at column 17, row 18", "\x1b[M 12", {}),
+         ("Alt-2 and Alt-1", "\x1b" "2\x1b" "1", {}),
+         ("Alt-x and Alt-C", "\x1bx\x1bC", {}),
+     ]] + [
     {"name": "too small 60x20 during the fatal report", "run": case_too_small, "size": (60, 20),
      "notice": True},
     {"name": "too small 63x25 during the fatal report", "run": case_too_small, "size": (63, 25),
