@@ -125,6 +125,9 @@ public:
         return (hundredths + script_.tick - 1) / script_.tick;
     }
 
+    // The replay's clock does not wait, and nor does the confirmation here.
+    void holdScreen(int) override {}
+
     std::int32_t clockHundredths() override {
         RealDevices::clockHundredths();  // for its look at the ending signals
         return static_cast<std::int32_t>(

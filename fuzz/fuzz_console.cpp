@@ -22,7 +22,9 @@ struct QuietDevices : vm::Devices {
     long pollsUntilClockMoves(std::int32_t) override { return vm::kNeverPolls; }
     void bell() override {}
     std::int32_t clockHundredths() override { return 0; }
+    void holdScreen(int) override {}
     void awaitKeyAfterFatal() override {}
+    void checkForEnd() override {}
     std::string printerSend(std::string_view) override { return "Device unavailable"; }
     void printerRelease() override {}
 };
