@@ -17,12 +17,11 @@ from vm_e2e import *  # noqa: E402,F403
 
 program, replay = main_args()
 write_fault = os.path.abspath(sys.argv[3])
-ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
 
 
 def case_no_terminal_pipes(case, folder):
     write_dati(folder)
-    done = subprocess.run([program], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, env=ENV,
+    done = subprocess.run([program], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, env=PTY_ENV,
                           timeout=10)
     problems = []
     if done.returncode != 1:
@@ -118,12 +117,11 @@ def case_keyboard_closed(case, folder):
     if case["state"] == "fatal wait":
         files["Frasi"] = None
     write_dati(folder, files)
-    proc, master = start_on_pty(program, folder, ENV)
+    proc, master = start_on_pty(program, folder)
     problems = []
     try:
-        if not read_until(master, b"scada il tempo", 10):
-            return ["no title screen on the pseudo-terminal"]
-        os.write(master, b" ")
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
         wanted = HIT_ANY_KEY.encode() if case["state"] == "fatal wait" else b"Nuova Poesia"
         if not read_until(master, wanted, 15):
             return [f"never showed {wanted!r}"]

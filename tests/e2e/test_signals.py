@@ -151,13 +151,11 @@ def case_signal_while_loading(case, folder):
     with open(os.path.join(dati, "Frasi"), "wb") as f:
         f.seek(LOADING_BYTES)
         f.write(crlf(PHRASES + ["*"]))
-    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
-    proc, master = start_on_pty(program, folder, env)
+    proc, master = start_on_pty(program, folder)
     problems = []
     try:
-        if not read_until(master, b"scada il tempo", 10):
-            return ["no title screen on the pseudo-terminal"]
-        os.write(master, b" ")
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
         # The countdown's key starts the loading at once; the signal comes well inside it.
         read_until(master, b"PROFESSIONAL MODE INSERITO!", 5)
         time.sleep(0.5)

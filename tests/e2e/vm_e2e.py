@@ -420,7 +420,11 @@ def shlex_quote(text):
 
 # --- The real program on a pseudo-terminal of its own ----------------------------------------------
 
-def start_on_pty(program, folder, env):
+# The environment of a program on a pseudo-terminal of its own, as tmux's panes have it.
+PTY_ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
+
+
+def start_on_pty(program, folder, env=PTY_ENV):
     """The program on a pseudo-terminal that is not its controlling terminal, so that closing the
     keyboard side ends its input without a hangup signal, and whose end is seen the moment it
     comes. Returns (process, master fd)."""
@@ -444,6 +448,14 @@ def read_until(master, needle, timeout):
             except OSError:
                 break
     return needle in seen
+
+
+def past_title_on_pty(master):
+    """Waits for the title screen and ends the countdown with a key; a problem, or None."""
+    if not read_until(master, b"scada il tempo", 10):
+        return "no title screen on the pseudo-terminal"
+    os.write(master, b" ")
+    return None
 
 
 # --- Running cases ------------------------------------------------------------------------------
