@@ -12,6 +12,7 @@ namespace vm {
 namespace {
 
 constexpr double kPollWaitMs = 10;       // one key poll's wait: 100 polls a second
+constexpr long kPollsPerDay = 8'640'000;  // the most polls one wait makes
 constexpr int kFatalPauseMs = 500;       // before the fatal stop's wait, so that a key typed on
                                          // the way out is not taken as the answer
 constexpr long kScriptedPollsPerYield = 500;  // a scripted run lets the page draw this often
@@ -74,18 +75,16 @@ void BrowserDevices::announce(const Grid& grid) {
     if (!text.empty()) pageAnnounce(text.c_str());
 }
 
-void BrowserDevices::counted(long pollsBefore) {
+bool BrowserDevices::counted(long pollsBefore) {
     pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
-    if (script_ && polls_ / kScriptedPollsPerYield != pollsBefore / kScriptedPollsPerYield) {
-        emscripten_sleep(0);
-    }
+    return script_ && polls_ / kScriptedPollsPerYield != pollsBefore / kScriptedPollsPerYield;
 }
 
 std::string BrowserDevices::pollKey() {
     announce(drawn_);
     if (script_) {
         std::string key = script_->pollKey();
-        counted(polls_++);
+        if (counted(polls_++)) emscripten_sleep(0);
         return key;
     }
     counted(polls_++);
@@ -110,11 +109,14 @@ long BrowserDevices::idlePolls(long most) {
     const long before = polls_;
     if (script_) {
         polls_ += script_->idlePolls(most);
-        counted(before);
+        if (counted(before)) emscripten_sleep(0);
         return polls_ - before;
     }
     if (pending_.empty()) pending_ = takeTypedKey();
     if (!pending_.empty()) return 0;
+    // A browser's timer takes no wait beyond about 24 days; a day of polls at a time is plenty,
+    // and fewer polls than asked are always allowed.
+    if (most != kNeverPolls) most = std::min(most, kPollsPerDay);
     // The polls keep the pace of pollKey's: the first ends 10 ms after the last one did.
     const double now = emscripten_get_now();
     const double onPace = nextPollMs_ + kPollWaitMs;

@@ -39,8 +39,9 @@ private:
     void announce(const Grid& grid);
     // The key typed longest ago, "" when none waits.
     std::string takeTypedKey();
-    // Tells the page the counts, and lets it draw now and then during a scripted run.
-    void counted(long pollsBefore);
+    // Tells the page the counts; true when a scripted run, which never waits, has made enough
+    // polls since pollsBefore to let the page draw (the caller then yields to it).
+    bool counted(long pollsBefore);
 
     std::optional<ScriptedInput> script_;  // the replay's clock and keys; empty in real time
     Grid drawn_{};                // the screen as the page shows it

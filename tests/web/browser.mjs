@@ -123,6 +123,7 @@ export async function watchPage(tab) {
   await tab.evaluateOnNewDocument(() => {
     const watched = {
       countdownShown: null, countdownEnded: null, title: null, titleColours: null, countdown: [],
+      confirmationShown: null, confirmationGone: null,
       announcements: [], tones: 0, prints: 0,
     };
     globalThis.watched = watched;
@@ -153,6 +154,11 @@ export async function watchPage(tab) {
       }
       if (watched.countdownShown !== null && watched.countdownEnded === null && !countdown.endsWith("sec.")) {
         watched.countdownEnded = performance.now();
+      }
+      const confirming = rows.some((row) => row.includes("PROFESSIONAL MODE INSERITO!"));
+      if (confirming && watched.confirmationShown === null) watched.confirmationShown = performance.now();
+      if (!confirming && watched.confirmationShown !== null && watched.confirmationGone === null) {
+        watched.confirmationGone = performance.now();
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });

@@ -1,12 +1,13 @@
 // The page in headless Chromium in real time, with the browser's clock and keys typed into it:
 // the title and its five-second countdown, the rotating menu, a typed key that composes a new
 // poem, one bell per accepted key, each poem announced once, a print (its area and its printed
-// layout), the end and starting again, and the touch screen's buttons. Waits poll the page with
-// a deadline; no figure of time is asserted but the countdown's five seconds, which cannot be
-// shorter.
+// layout), the end and starting again, the touch screen's buttons, the page's policy, the
+// professional mode's confirmation held a second, and the fatal report's wait for a key. Waits
+// poll the page with a deadline; no figure of time is asserted but the countdown's five seconds
+// and the confirmation's second, which cannot be shorter.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -14,8 +15,10 @@ import { promisify } from "node:util";
 
 import { launchBrowser, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
 
-const { VM_WEB_PAGE } = process.env;
+const { VM_SOURCE_DIR, VM_WEB_PAGE } = process.env;
 
+const CONFIRMATION = "                         PROFESSIONAL MODE INSERITO!";
+const HIT_ANY_KEY = "Hit any key to return to system";
 const TITLE = "                   * V E R S I M A C C H I N A T O R E *  v. 2.1";
 const CREDIT = "                           POESIE SU MISURA 2026";
 const PROMPT = "         Premere un tasto per inserire il modo professionale prima che";
@@ -255,4 +258,51 @@ test("the page's policy runs no code but the page's own", async () => {
   assert.equal(problems.filter((problem) => problem.includes("policy violation: script-src")).length, 2,
     problems.join("\n"));
   await tab.close();
+});
+
+test("the professional mode's confirmation stays a second, and a key typed meanwhile waits for the menu", async () => {
+  const opened = await openAtTitle();
+  const { tab } = opened;
+  await tab.keyboard.press("Enter");
+  await tab.waitForFunction((text) => [...document.querySelectorAll("#screen .row")]
+    .some((row) => row.textContent === text.padEnd(80)), WAIT, CONFIRMATION);
+  // P, typed during the second, is the menu's first key: professional mode off again at once.
+  await tab.keyboard.press("p");
+  await waitForMenu(tab, "P - Pro  ON ");
+  const seen = await watched(tab);
+  assert.ok(seen.confirmationGone - seen.confirmationShown >= 950,
+    `the confirmation stayed ${seen.confirmationGone - seen.confirmationShown} ms`);
+  assert.equal((await pageStatus(tab)).bells, 1);
+  await closeClean(opened);
+});
+
+test("a fatal report waits for a key, then the program ends with its report kept", async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), "vm-web-fatal-"));
+  const fatalServer = await servePage(VM_WEB_PAGE, path.join(folder, "DATI"));
+  try {
+    mkdirSync(path.join(folder, "DATI"));
+    for (const file of ["Frasi", "Parole"]) {
+      copyFileSync(path.join(VM_SOURCE_DIR, "DATI", file), path.join(folder, "DATI", file));
+    }
+    const opened = await openPage(browser, fatalServer.url, watchPage);
+    const { tab } = opened;
+    await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, WAIT);
+    await tab.keyboard.press("x");
+    await tab.waitForFunction((text) => [...document.querySelectorAll("#screen .row")]
+      .some((row) => row.textContent.startsWith(text)), WAIT, HIT_ANY_KEY);
+    const report = await rowsOf(tab);
+    assert.ok(report.some((row) => row.startsWith("File not found in module ")), report.join("\n"));
+    // The program waits for its key: past the pause before the wait, still running.
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    assert.equal((await pageStatus(tab)).state, "running");
+    await tab.keyboard.press("q");
+    await waitForState(tab, "ended");
+    assert.equal((await pageStatus(tab)).exitStatus, 1);
+    assert.deepEqual(await rowsOf(tab), report);
+    assert.ok((await watched(tab)).announcements.at(-1).includes("File not found"));
+    await closeClean(opened);
+  } finally {
+    await fatalServer.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
