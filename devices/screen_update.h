@@ -102,5 +102,4 @@ std::string updateBytes(const Picture& before, const Picture& after, const Scree
 // resize or on the first screen.
 std::string repaintBytes(const Picture& after, const ScreenCodes& codes, TerminalState& state);
 
-
 }  // namespace vm

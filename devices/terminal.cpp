@@ -379,21 +379,24 @@ void sleepUntil(Clock::time_point deadline, Look look) {
 
 }  // namespace
 
+std::string CursesTerminal::keyBefore(Clock::time_point deadline) {
+    const auto look = [this] { lookAtSignals(); };
+    if (!inputEnded_) {
+        std::string key;
+        const Read read = awaitKey({keys_, mouse_}, deadline, key, [this] { repaint(); }, look);
+        if (read == Read::key) return key;
+        inputEnded_ = read == Read::closed;
+    }
+    // Without a keyboard a wait still takes its time, so that a loop of polls does not spin.
+    if (inputEnded_) sleepUntil(deadline, look);
+    return "";
+}
+
 std::string CursesTerminal::pollKey() {
     checkEndSignal();
     if (screen_ == nullptr) return "";
     if (!pending_.empty()) return std::exchange(pending_, std::string());
-    const Clock::time_point end = Clock::now() + kPollTime;
-    const auto look = [this] { lookAtSignals(); };
-    if (!inputEnded_) {
-        std::string key;
-        const Read read = awaitKey({keys_, mouse_}, end, key, [this] { repaint(); }, look);
-        if (read == Read::key) return key;
-        inputEnded_ = read == Read::closed;
-    }
-    // Without a keyboard a poll still takes its time, so that a loop of polls does not spin.
-    if (inputEnded_) sleepUntil(end, look);
-    return "";
+    return keyBefore(Clock::now() + kPollTime);
 }
 
 long CursesTerminal::idlePolls(long most) {
@@ -401,21 +404,10 @@ long CursesTerminal::idlePolls(long most) {
     if (screen_ == nullptr) return most;
     if (!pending_.empty()) return 0;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point end =
-        most > kLongestIdlePolls ? Clock::time_point::max() : start + most * kPollTime;
-    const auto look = [this] { lookAtSignals(); };
-    if (!inputEnded_) {
-        std::string key;
-        const Read read = awaitKey({keys_, mouse_}, end, key, [this] { repaint(); }, look);
-        if (read == Read::key) {
-            // Taken by the next poll; the polls before it passed without a key.
-            pending_ = key;
-            return std::min(most, static_cast<long>((Clock::now() - start) / kPollTime));
-        }
-        inputEnded_ = read == Read::closed;
-    }
-    if (inputEnded_) sleepUntil(end, look);
-    return most;
+    pending_ = keyBefore(most > kLongestIdlePolls ? Clock::time_point::max() : start + most * kPollTime);
+    if (pending_.empty()) return most;
+    // The key is taken by the next poll; the polls before it passed without one.
+    return std::min(most, static_cast<long>((Clock::now() - start) / kPollTime));
 }
 
 void CursesTerminal::bell() {

@@ -6,6 +6,7 @@
 // resize and to leave the last screen on the normal terminal when the program ends.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "devices/devices.h"
@@ -57,6 +58,9 @@ private:
     void repaintIfResumed();
     // Raises SignalEnd after an ending signal, and repaints after a stop.
     void lookAtSignals();
+    // The key that comes before the deadline (time_point::max() for none), or "" when none
+    // comes; without a keyboard the wait still lasts to the deadline.
+    std::string keyBefore(std::chrono::steady_clock::time_point deadline);
 
     screen* screen_ = nullptr;  // the terminal library's screen; null once restored
     _win_st* keys_ = nullptr;   // the window keys are read through: a pad, which the library

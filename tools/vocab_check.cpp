@@ -8,7 +8,7 @@
 // Italian phonemes) and the spelling (hunspell's Italian dictionary). Prints the figures of the
 // vocabulary.
 //
-//   vocab-check [FOLDER] [--exceptions FILE] [--lists FILE]
+//   vocab-check [FOLDER] [--lists FILE]
 //
 // FOLDER holds Frasi, Parole and Parole2 (default "DATI"). Exit status 0 when every rule holds,
 // 1 when some rule is broken, 2 for a wrong command line.
@@ -33,9 +33,6 @@
 #include "vocabulary/text_file.h"
 #include "vocabulary/vocabulary.h"
 
-#ifndef VM_VOCAB_EXCEPTIONS
-#define VM_VOCAB_EXCEPTIONS "tools/vocab_exceptions.txt"
-#endif
 #ifndef VM_VOCAB_LISTS
 #define VM_VOCAB_LISTS "tools/vocab_lists.txt"
 #endif
@@ -302,6 +299,7 @@ const std::map<std::string, std::size_t>& listSections() {
         {"noun in ARE ERE IRE", 1}, {"taste", 1},              {"synonyms", 2},
         {"misspelt", 2},            {"plural phrase ending", 1}, {"rhyme key", 2},
         {"rare", 1},                {"abstract", 1},           {"grim phrase ending", 1},
+        {"spelling", 1},
     };
     return sections;
 }
@@ -345,8 +343,9 @@ Lists readLists(const std::string& path, Report& report) {
                         "an entry of \"" + section + "\" names " + std::to_string(kind->second) + " word(s)");
             continue;
         }
-        if (section == "rhyme key" && entry.reason.empty()) {
-            report.fail(path, number, "lists", "the rhyme key of " + shown(entry.words[0]) + " has no reason after a tab");
+        if ((section == "rhyme key" || section == "spelling") && entry.reason.empty()) {
+            report.fail(path, number, "lists",
+                        "the " + section + " of " + shown(entry.words[0]) + " has no reason after a tab");
         }
         lists.sections[section].push_back(entry);
     }
@@ -773,36 +772,6 @@ std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word)
     return parts;
 }
 
-struct Exceptions {
-    std::set<std::string> words;
-    std::set<std::string> used;
-};
-
-Exceptions readExceptions(const std::string& path, Report& report) {
-    Exceptions exceptions;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report.fail(path, 0, "exceptions", "the list of accepted exceptions cannot be read");
-        return exceptions;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::size_t cut = line.find_first_of("\t#");
-        std::string word = line.substr(0, cut);
-        while (!word.empty() && word.back() == ' ') word.pop_back();
-        std::string reason = cut == std::string::npos ? "" : line.substr(cut + 1);
-        if (reason.find_first_not_of(" \t#") == std::string::npos) {
-            report.fail(path, number, "exceptions", shown(word) + " has no reason after a tab or #");
-        }
-        exceptions.words.insert(word);
-    }
-    return exceptions;
-}
-
 // Runs hunspell on the spellings, one per line, and returns the ones it does not know.
 bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown, std::string& why) {
     std::string input;
@@ -828,8 +797,11 @@ struct SpellFigures {
     std::size_t excepted = 0;
 };
 
-SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items, Exceptions& exceptions,
-                           const std::string& exceptionsPath, Report& report) {
+// The words hunspell does not know fail, unless the lists' "spelling" section accepts them with a
+// reason; an accepted word that the vocabulary no longer holds, or that hunspell has come to know,
+// is noted.
+SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items, const Lists& lists,
+                           Report& report) {
     SpellFigures figures;
     std::set<std::string> spellings = {kSentinel};
     for (const auto& [entry, label] : items) {
@@ -849,6 +821,7 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
     }
 
     std::set<std::string> reported;
+    std::set<std::string> accepted;
     std::set<std::string> words;
     for (const auto& [entry, label] : items) {
         for (const std::string& word : wordsOf(entry.text)) {
@@ -859,22 +832,25 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
                                              [&](const std::string& s) { return unknown.count(s) == 0; });
             }
             if (known) continue;
-            if (exceptions.words.count(word) != 0) {
-                exceptions.used.insert(word);
+            if (lists.find("spelling", word) != nullptr) {
+                accepted.insert(word);
                 continue;
             }
             if (reported.insert(word).second) {
                 report.fail(label, entry.line, "spelling",
-                            shown(word) + " is not in the Italian dictionary; correct it or add it to " +
-                                exceptionsPath + " with the reason");
+                            shown(word) + " is not in the Italian dictionary; correct it or add it to the"
+                                          " \"spelling\" section of " + lists.path + " with the reason");
             }
         }
     }
     figures.checked = words.size();
-    figures.excepted = exceptions.used.size();
-    for (const std::string& word : exceptions.words) {
-        if (exceptions.used.count(word) == 0) {
-            std::cout << exceptionsPath << ": note: " << shown(word) << " is no longer needed\n";
+    figures.excepted = accepted.size();
+    if (auto section = lists.sections.find("spelling"); section != lists.sections.end()) {
+        for (const ListEntry& e : section->second) {
+            if (accepted.count(e.words.front()) == 0) {
+                std::cout << lists.path << ":" << e.line << ": note: " << shown(e.words.front())
+                          << " is no longer needed\n";
+            }
         }
     }
     return figures;
@@ -887,7 +863,7 @@ std::string percent(double value) {
 }
 
 int usage() {
-    std::cerr << "usage: vocab-check [FOLDER] [--exceptions FILE] [--lists FILE]\n"
+    std::cerr << "usage: vocab-check [FOLDER] [--lists FILE]\n"
                  "Checks the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI).\n";
     return 2;
 }
@@ -896,14 +872,11 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string folder = "DATI";
-    std::string exceptionsPath = VM_VOCAB_EXCEPTIONS;
     std::string listsPath = VM_VOCAB_LISTS;
     bool folderGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--exceptions" && i + 1 < argc) {
-            exceptionsPath = argv[++i];
-        } else if (arg == "--lists" && i + 1 < argc) {
+        if (arg == "--lists" && i + 1 < argc) {
             listsPath = argv[++i];
         } else if (arg == "--help" || arg == "-h" || arg.rfind("-", 0) == 0 || folderGiven) {
             return usage();
@@ -1026,11 +999,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    Exceptions exceptions = readExceptions(exceptionsPath, report);
     std::vector<std::pair<Entry, std::string>> spellItems;
     for (const Entry& p : phrases) spellItems.push_back({p, frasi.label});
     for (const Word& w : words) spellItems.push_back({Entry{w.text, w.line}, w.label});
-    SpellFigures spelling = checkSpelling(spellItems, exceptions, exceptionsPath, report);
+    SpellFigures spelling = checkSpelling(spellItems, lists, report);
 
     std::cout << "vocabulary " << folder << '\n'
               << "  phrases            " << phrases.size() << '\n'

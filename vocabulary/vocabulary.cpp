@@ -49,11 +49,15 @@ std::string vocabularyFolder(const std::string& installedFolder) {
 
 void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string& folder) {
     fillArticleTable(vocabulary.articles);
-    const auto path = [&folder](const char* name) { return folder + "/" + name; };
+    // Each file of the folder, read with the devices asked now and then whether to stop.
+    const auto open = [&](const char* name) {
+        TextFile file = openForReading(folder + "/" + name);
+        file.devices = console.devices;
+        return file;
+    };
 
     vocabulary.phrases.phraseCount = 0;
-    TextFile phrases = openForReading(path(kPhraseFile));
-    phrases.devices = console.devices;
+    TextFile phrases = open(kPhraseFile);
     readUntilTerminator(phrases, vocabulary.phrases.text, vocabulary.phrases.phraseCount,
                         kPhraseCapacity);
     closeFile(phrases);
@@ -62,13 +66,11 @@ void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string&
 
     WordList& words = vocabulary.words;
     words.wordCount = kFirstFileWords;
-    TextFile first = openForReading(path(kFirstWordFile));
-    first.devices = console.devices;
+    TextFile first = open(kFirstWordFile);
     for (int i = 1; i <= kFirstFileWords; ++i) words.text[static_cast<std::size_t>(i)] = readItem(first);
     closeFile(first);
 
-    TextFile second = openForReading(path(kSecondWordFile));
-    second.devices = console.devices;
+    TextFile second = open(kSecondWordFile);
     readUntilTerminator(second, words.text, words.wordCount, kWordCapacity);
     closeFile(second);
 }

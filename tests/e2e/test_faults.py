@@ -33,6 +33,20 @@ def case_no_terminal_pipes(case, folder):
     return problems
 
 
+def refusal_problems(term, want):
+    """A program that refuses to start: exit status 1, and `want` the only bytes the terminal
+    received (line ends as line feeds)."""
+    problems = []
+    status = term.wait_exit(10)
+    if status != 1:
+        problems.append(f"exit status {status}")
+    time.sleep(0.2)
+    sent = term.sent_bytes().split(b"AFTER")[0]
+    if sent.replace(b"\r\n", b"\n") != want:
+        problems.append(f"the terminal received {sent!r}")
+    return problems
+
+
 def case_no_terminal_in_tmux(case, folder):
     """One of the two streams redirected, the other the terminal: nothing but the message."""
     write_dati(folder)
@@ -41,14 +55,8 @@ def case_no_terminal_in_tmux(case, folder):
     term = Term(["bash", "-c", f'exec "$0" {case["redirect"]}', program], folder, "notty")
     problems = []
     try:
-        status = term.wait_exit(10)
-        if status != 1:
-            problems.append(f"exit status {status}")
-        time.sleep(0.2)
-        sent = term.sent_bytes().split(b"AFTER")[0]
         want = (NOT_A_TERMINAL + "\n").encode() if case["stderr_on_terminal"] else b""
-        if sent.replace(b"\r\n", b"\n") != want:
-            problems.append(f"the terminal received {sent!r}")
+        problems += refusal_problems(term, want)
         out = os.path.join(folder, "stdout.txt")
         if os.path.exists(out) and os.path.getsize(out):
             problems.append(f"written on standard output: {open(out, 'rb').read()!r}")
@@ -70,14 +78,8 @@ def case_terminal_type_refused(case, folder):
     term = Term(argv, folder, "termtype")
     problems = []
     try:
-        status = term.wait_exit(10)
-        if status != 1:
-            problems.append(f"exit status {status}")
-        time.sleep(0.2)
-        sent = term.sent_bytes().split(b"AFTER")[0]
         want = f"versimacchinatore: questo tipo di terminale non si puo' usare (TERM={case['shown']})\n"
-        if sent.replace(b"\r\n", b"\n") != want.encode():
-            problems.append(f"the terminal received {sent!r}")
+        problems += refusal_problems(term, want.encode())
         problems += term.clean_terminal_problems()
     finally:
         term.close()
