@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "composer/composer.h"
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 #include "driver/program.h"
 #include "replay/replay_devices.h"
 

@@ -22,7 +22,7 @@
 #include "bench/figures.h"
 #include "bench/pty_session.h"
 #include "devices/real_devices.h"
-#include "devices/signals.h"
+#include "devices/signals/signals.h"
 #include "driver/driver.h"
 #include "driver/program.h"
 #include "replay/replay_devices.h"

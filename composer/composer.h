@@ -9,8 +9,8 @@
 
 #include "composer/mode_flags.h"
 #include "composer/poem.h"
-#include "console/clock.h"
-#include "console/random_source.h"
+#include "runtime/clock.h"
+#include "runtime/random_source.h"
 #include "vocabulary/vocabulary.h"
 
 namespace vm {

@@ -1,8 +1,8 @@
 #include <string_view>
 
 #include "composer/composer.h"
-#include "console/fatal.h"
-#include "console/text.h"
+#include "runtime/fatal.h"
+#include "runtime/text.h"
 
 namespace vm {
 

@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "composer/composer.h"
-#include "console/fatal.h"
-#include "console/text.h"
+#include "runtime/fatal.h"
+#include "runtime/text.h"
 
 namespace vm {
 

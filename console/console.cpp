@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 
 namespace vm {
 

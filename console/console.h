@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 
 namespace vm {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "devices/signals.h"
+#include "devices/signals/signals.h"
 
 namespace vm {
 

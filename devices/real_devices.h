@@ -3,10 +3,10 @@
 // has arrived.
 #pragma once
 
-#include "devices/cups_printer.h"
-#include "devices/devices.h"
-#include "devices/signals.h"
-#include "devices/terminal.h"
+#include "devices/printer/cups_printer.h"
+#include "device_interface/devices.h"
+#include "devices/signals/signals.h"
+#include "devices/terminal/terminal.h"
 
 namespace vm {
 

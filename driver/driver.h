@@ -1,7 +1,7 @@
 // The program's spine: start-up once, then poem after poem until the user ends it.
 #pragma once
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 
 namespace vm {
 

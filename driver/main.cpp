@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "devices/real_devices.h"
-#include "devices/signals.h"
+#include "devices/signals/signals.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/program.h"

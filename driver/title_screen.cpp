@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text.h"
+#include "runtime/text.h"
 #include "ui/poem_screen.h"
 
 namespace vm {

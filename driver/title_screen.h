@@ -1,7 +1,7 @@
 // The title screen, with its five-second window in which any key turns professional mode on.
 #pragma once
 
-#include "console/clock.h"
+#include "runtime/clock.h"
 #include "console/console.h"
 #include "composer/mode_flags.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/fatal.h"
-#include "devices/devices.h"
+#include "runtime/fatal.h"
+#include "device_interface/devices.h"
 
 namespace {
 

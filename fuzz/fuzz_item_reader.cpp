@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 #include "vocabulary/text_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 #include "replay/scripted_input.h"
 
 namespace vm {

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 #include "replay/scripted_input.h"
 
 namespace vm {

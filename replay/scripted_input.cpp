@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 
 namespace vm {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/fatal.h"
-#include "console/text.h"
+#include "runtime/fatal.h"
+#include "runtime/text.h"
 #include "test_devices.h"
 
 namespace vm {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 #include "temp_dir.h"
 #include "vocabulary/text_file.h"
 #include "test_devices.h"

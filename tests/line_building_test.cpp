@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "composer/composer.h"
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 #include "random_reference.h"
 #include "test_devices.h"
 #include "ui/poem_screen.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 #include "recording_devices.h"
 #include "temp_dir.h"
 #include "ui/poem_screen.h"

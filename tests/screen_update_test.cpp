@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "devices/screen_update.h"
+#include "devices/terminal/screen_update.h"
 #include "test_devices.h"
 
 namespace vm {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/terminal_codes.h"
+#include "devices/terminal/terminal_codes.h"
 
 // Only the key code constants are wanted; the library's function-like macros would rename
 // ordinary calls such as clear().

@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/clock.h"
+#include "runtime/clock.h"
 #include "console/console.h"
-#include "console/fatal.h"
-#include "console/random_source.h"
+#include "runtime/fatal.h"
+#include "runtime/random_source.h"
 #include "replay/replay_devices.h"
 
 namespace vm::test {

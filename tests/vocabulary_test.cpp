@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 #include "temp_dir.h"
 #include "test_devices.h"
 #include "vocabulary/vocabulary.h"

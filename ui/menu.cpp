@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/text.h"
+#include "runtime/text.h"
 #include "ui/poem_screen.h"
 
 namespace vm {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/text.h"
+#include "runtime/text.h"
 #include "composer/mode_flags.h"
 
 namespace vm {

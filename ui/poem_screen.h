@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "composer/poem.h"
-#include "console/clock.h"
+#include "runtime/clock.h"
 #include "console/console.h"
 
 namespace vm {

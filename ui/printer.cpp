@@ -1,6 +1,6 @@
 #include "ui/printer.h"
 
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 
 namespace vm {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 
 namespace vm {
 

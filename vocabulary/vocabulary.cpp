@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "console/fatal.h"
+#include "runtime/fatal.h"
 #include "vocabulary/text_file.h"
 
 namespace vm {

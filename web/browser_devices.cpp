@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "device_interface/device_pace.h"
+
 namespace vm {
 
 namespace {
 
-constexpr double kPollWaitMs = 10;       // one key poll's wait: 100 polls a second
-constexpr long kPollsPerDay = 8'640'000;  // the most polls one wait makes
-constexpr int kFatalPauseMs = 500;       // before the fatal stop's wait, so that a key typed on
-                                         // the way out is not taken as the answer
+// The device pace in the page's unit, milliseconds as a double.
+constexpr double kPollWaitMs = static_cast<double>(kPollTime.count());
 constexpr long kScriptedPollsPerYield = 500;  // a scripted run lets the page draw this often
 // The page's code for a key without a character: this plus its PC scan code. Characters are
 // their code points, all below it.
@@ -116,7 +116,7 @@ long BrowserDevices::idlePolls(long most) {
     if (!pending_.empty()) return 0;
     // A browser's timer takes no wait beyond about 24 days; a day of polls at a time is plenty,
     // and fewer polls than asked are always allowed.
-    if (most != kNeverPolls) most = std::min(most, kPollsPerDay);
+    if (most != kNeverPolls) most = std::min(most, kDayOfPolls);
     // The polls keep the pace of pollKey's: the first ends 10 ms after the last one did.
     const double now = emscripten_get_now();
     const double onPace = nextPollMs_ + kPollWaitMs;
@@ -160,7 +160,7 @@ void BrowserDevices::awaitKeyAfterFatal() {
         script_->dropWaitingKeys();
         return;
     }
-    emscripten_sleep(kFatalPauseMs);
+    emscripten_sleep(static_cast<unsigned>(kFatalPause.count()));
     pageDropKeys();
     pending_.clear();
     while (takeTypedKey().empty()) pageWaitForKey(-1);

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 #include "replay/scripted_input.h"
 #include "web/page_model.h"
 

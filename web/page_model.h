@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/devices.h"
+#include "device_interface/devices.h"
 
 namespace vm {
 

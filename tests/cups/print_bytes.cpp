@@ -6,7 +6,7 @@
 //
 // --pause waits that long before every send but the first, as a user reading the poem does.
 // --mute-server points the printer at a socket that takes connections and never answers.
-#include "devices/cups_printer.h"
+#include "devices/printer/cups_printer.h"
 
 #include <chrono>
 #include <cstdio>

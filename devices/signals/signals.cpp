@@ -1,0 +1,113 @@
+#include "devices/signals/signals.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+namespace vm {
+
+namespace {
+
+volatile std::sig_atomic_t endSignal = 0;
+// Written by the handlers and read by other code only through the pointer given out; a
+// sig_atomic_t is an int here, which is what the libraries that wait on it take.
+std::sig_atomic_t interruptFlag = 0;
+static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
+
+// The terminal as the handlers put it back; filled before rescueArmed is set, and never changed
+// while it is set.
+termios rescueMode{};
+char rescueBytes[512];
+std::size_t rescueLength = 0;
+volatile std::sig_atomic_t rescueArmed = 0;
+
+// Puts the terminal back with async-signal-safe calls only: its mode first, then the bytes that
+// undo the program's settings, unless the terminal takes no output now (a handler must not wait).
+void rescueTerminal() {
+    if (rescueArmed == 0) return;
+    rescueArmed = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &rescueMode);
+    std::size_t sent = 0;
+    while (sent < rescueLength) {
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        if (poll(&out, 1, 0) != 1 || (out.revents & POLLOUT) == 0) break;
+        const ssize_t n = write(STDOUT_FILENO, rescueBytes + sent, rescueLength - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+extern "C" void noteEndSignal(int signal) {
+    interruptFlag = 1;
+    if (endSignal == 0) {
+        endSignal = signal;
+        return;
+    }
+    // The end that the first signal asked for is stuck in a wait: this one ends the program.
+    rescueTerminal();
+    _exit(kSignalStatusBase + signal);
+}
+
+extern "C" void rescueOnCrash(int signal) {
+    rescueTerminal();
+    // The handler is back to the default action (SA_RESETHAND) and the signal is held while it
+    // runs: raised again, it ends the program as soon as the handler returns.
+    raise(signal);
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+void installEndSignals() {
+    for (int signal : kEndSignals) {
+        struct sigaction action {};
+        action.sa_handler = noteEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
+        sigaction(signal, &action, nullptr);
+    }
+    for (int signal : kCrashSignals) {
+        struct sigaction action {};
+        action.sa_handler = rescueOnCrash;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+int pendingEndSignal() { return endSignal; }
+
+void checkEndSignal() {
+    if (endSignal != 0) throw SignalEnd{endSignal};
+}
+
+SignalsHeld::SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kEndSignals) sigaddset(&held, signal);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &held, &open_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
+
+int* waitInterrupted() { return &interruptFlag; }
+
+void armTerminalRescue(const termios& found, std::string_view undo) {
+    rescueArmed = 0;
+    rescueMode = found;
+    rescueLength = std::min(undo.size(), sizeof rescueBytes);
+    std::memcpy(rescueBytes, undo.data(), rescueLength);
+    rescueArmed = 1;
+}
+
+void disarmTerminalRescue() { rescueArmed = 0; }
+
+}  // namespace vm

@@ -1,0 +1,227 @@
+#include "devices/terminal/terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "device_interface/device_pace.h"
+#include "devices/signals/signals.h"
+#include "devices/signals/terminal_stop.h"
+#include "devices/terminal/key_wait.h"
+#include "devices/terminal/screen_codes.h"
+#include "devices/terminal/terminal_codes.h"
+#include "devices/terminal/terminal_setup.h"
+#include "devices/terminal/terminfo.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int kSendWaitMs = 100;      // a terminal that takes no output is waited for this long,
+constexpr int kMostSendWaits = 10;    // this many times in a row, before the update is given up
+
+}  // namespace
+
+CursesTerminal::CursesTerminal() {
+    checkTerminalType();
+    takeLocaleCharacterSet();
+
+    termios found{};
+    const bool modeKnown = tcgetattr(STDIN_FILENO, &found) == 0;
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) throw std::runtime_error("questo tipo di terminale non si puo' usare");
+    set_term(screen_);
+    set_escdelay(kEscapeDelayMs);
+    // cbreak, not raw: Ctrl-C stays a signal and never reaches the program as a key.
+    cbreak();
+    flowControlOff();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    // Keys are read through a pad: reading a key refreshes the window it is read through, unless
+    // that is a pad, and nothing else here ever asks the library to draw.
+    keys_ = newpad(1, 1);
+    if (keys_ == nullptr) {
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+        throw std::runtime_error("questo tipo di terminale non si puo' usare");
+    }
+    keypad(keys_, TRUE);
+    // The mouse key that the description lists is the start of a report with parameters, or of
+    // one of three bytes.
+    mouse_ = terminfoText("kmous").ends_with("<") ? MouseReport::parameters : MouseReport::threeBytes;
+    curs_set(0);
+    // Sends what the library still holds back of the set-up (an attribute reset among it), so
+    // that it cannot reach the terminal later, in the middle of the screen's own updates.
+    delay_output(0);
+
+    // The colours are set with the terminal's own strings, foreground and background apart.
+    int terminalColours = terminfoNumber("colors");
+    if (!terminfoText("setaf", 0).empty() && !terminfoText("setab", 0).empty()) {
+        colours_ = terminalColours >= 16 ? 16 : (terminalColours >= 8 ? 8 : 0);
+    }
+    codes_ = screenCodesOfTerminal(colours_);
+    codes_.glyphs = localeGlyphEncoding();
+    std::string reset = codes_.reset + (colours_ > 0 ? terminfoText("op") : std::string{});
+    wrapLibraryStop(reset);
+    if (modeKnown) {
+        armTerminalRescue(found, reset + terminfoText("cnorm") + terminfoText("rmkx") +
+                                     terminfoText("smam") + terminfoText("rmcup"));
+    }
+}
+
+CursesTerminal::~CursesTerminal() { restore(false); }
+
+bool CursesTerminal::send(const std::string& bytes) {
+    std::size_t sent = 0;
+    int waits = 0;  // waits in a row for a terminal that takes nothing
+    while (sent < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            waits = 0;
+            continue;
+        }
+        if (pendingEndSignal() != 0) return false;
+        if (n < 0 && errno == EINTR) continue;
+        // The terminal takes nothing for now (its output is full, or it was left non-blocking by
+        // another program on it): it is given a while to take more.
+        const bool full = n == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+        if (!full || waits == kMostSendWaits) return false;
+        ++waits;
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        poll(&out, 1, kSendWaitMs);
+    }
+    return true;
+}
+
+void CursesTerminal::repaint() {
+    // The terminal may have moved its old content about while resizing, or been cleared.
+    picture_ = pictureOf(shown_, LINES, COLS, colours_, codes_.glyphs);
+    pictureKnown_ = send(repaintBytes(picture_, codes_, state_));
+}
+
+void CursesTerminal::repaintIfResumed() {
+    if (resumedAfterStop() && drawnOnce_) repaint();
+}
+
+void CursesTerminal::show(const Grid& grid) {
+    if (screen_ == nullptr) return;
+    repaintIfResumed();
+    if (!drawnOnce_ || !pictureKnown_) {
+        // The first screen, or one after an update that did not reach the terminal in full.
+        shown_ = grid;
+        drawnOnce_ = true;
+        repaint();
+        return;
+    }
+    if (grid == shown_) return;
+    shown_ = grid;
+    Picture next = pictureOf(shown_, picture_.rows, picture_.columns, colours_, codes_.glyphs);
+    pictureKnown_ = send(updateBytes(picture_, next, codes_, state_));
+    picture_ = std::move(next);
+}
+
+std::string CursesTerminal::keyBefore(MonotonicClock::time_point deadline) {
+    const auto look = [this] { lookAtSignals(); };
+    if (!inputEnded_) {
+        std::string key;
+        const Read read = awaitKey({keys_, mouse_}, deadline, key, [this] { repaint(); }, look);
+        if (read == Read::key) return key;
+        inputEnded_ = read == Read::closed;
+    }
+    // Without a keyboard a wait still takes its time, so that a loop of polls does not spin.
+    if (inputEnded_) sleepUntil(deadline, look);
+    return "";
+}
+
+std::string CursesTerminal::pollKey() {
+    checkEndSignal();
+    if (screen_ == nullptr) return "";
+    if (!pending_.empty()) return std::exchange(pending_, std::string());
+    return keyBefore(MonotonicClock::now() + kPollTime);
+}
+
+long CursesTerminal::idlePolls(long most) {
+    checkEndSignal();
+    if (screen_ == nullptr) return most;
+    if (!pending_.empty()) return 0;
+    const MonotonicClock::time_point start = MonotonicClock::now();
+    pending_ = keyBefore(most > kDayOfPolls ? MonotonicClock::time_point::max() : start + most * kPollTime);
+    if (pending_.empty()) return most;
+    // The key is taken by the next poll; the polls before it passed without one.
+    return std::min(most, static_cast<long>((MonotonicClock::now() - start) / kPollTime));
+}
+
+void CursesTerminal::bell() {
+    checkEndSignal();
+    if (screen_ != nullptr) beep();
+}
+
+void CursesTerminal::holdScreen(int milliseconds) {
+    checkEndSignal();
+    if (screen_ == nullptr) return;
+    sleepUntil(MonotonicClock::now() + std::chrono::milliseconds(milliseconds), [this] { lookAtSignals(); });
+}
+
+void CursesTerminal::awaitKeyAfterFatal() {
+    checkEndSignal();
+    if (screen_ == nullptr) return;
+    const auto look = [this] { lookAtSignals(); };
+    sleepUntil(MonotonicClock::now() + kFatalPause, look);
+    flushinp();
+    pending_.clear();
+    if (inputEnded_) return;
+    std::string key;
+    awaitKey({keys_, mouse_}, MonotonicClock::time_point::max(), key, [this] { repaint(); }, look);
+}
+
+void CursesTerminal::lookAtSignals() {
+    checkEndSignal();
+    repaintIfResumed();
+}
+
+void CursesTerminal::restore(bool keepScreen) {
+    if (screen_ == nullptr) return;
+    unwrapLibraryStop();
+    // The library never learnt the colour in use, so it is turned off here; the last row is
+    // blanked in the terminal's own colours, where the library's leaving puts the cursor.
+    std::string leave = codes_.cursorTo(std::max(LINES, 1) - 1, 0) + codes_.reset;
+    if (colours_ > 0) leave += terminfoText("op");
+    leave += codes_.clearToEnd + terminfoText("cnorm");
+    send(leave);
+    delwin(keys_);
+    keys_ = nullptr;
+    endwin();
+    disarmTerminalRescue();
+    if (keepScreen) {
+        std::array<std::string, 16> colourOn;
+        std::string reset = terminfoText("sgr0");
+        std::string bold = terminfoText("bold");
+        for (int pc = 0; pc < 16; ++pc) {
+            CellStyle style = cellStyle(pc, colours_ > 0 ? colours_ : 8);
+            std::string& on = colourOn[static_cast<std::size_t>(pc)];
+            // With bold standing for the bright colours, each colour first clears the last one.
+            if (colours_ < 16) on = reset;
+            if (style.bold) on += bold;
+            if (colours_ > 0) on += terminfoText("setaf", style.foreground);
+        }
+        std::string text = screenDump(shown_, colourOn, reset, codes_.glyphs);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    delscreen(screen_);
+    screen_ = nullptr;
+}
+
+}  // namespace vm

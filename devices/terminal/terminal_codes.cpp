@@ -1,0 +1,216 @@
+#include "devices/terminal/terminal_codes.h"
+
+#include <curses.h>
+#include <langinfo.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "charset/cp437.h"
+
+namespace vm {
+
+namespace {
+
+constexpr char kNoScanCode[] = {'\0', '\0'};
+
+std::string scanCode(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+// PC scan codes of the keys without a character; the keypad's corner keys are the same keys.
+int scanCodeOf(int keyCode) {
+    if (keyCode >= KEY_F(1) && keyCode <= KEY_F(10)) return 59 + (keyCode - KEY_F(1));
+    switch (keyCode) {
+    case KEY_F(11): return 133;
+    case KEY_F(12): return 134;
+    case KEY_HOME: case KEY_A1: return 71;
+    case KEY_UP: return 72;
+    case KEY_PPAGE: case KEY_A3: return 73;
+    case KEY_LEFT: return 75;
+    case KEY_RIGHT: return 77;
+    case KEY_END: case KEY_C1: return 79;
+    case KEY_DOWN: return 80;
+    case KEY_NPAGE: case KEY_C3: return 81;
+    case KEY_IC: return 82;
+    case KEY_DC: return 83;
+    default: return 0;
+    }
+}
+
+// Terminal colour numbers of the PC colours 0 to 7: black, blue, green, cyan, red, magenta,
+// brown, light grey. The terminal orders red before blue.
+constexpr short kTerminalColourOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+std::string decodeCursesKey(int code, bool isKeyCode) {
+    if (isKeyCode) {
+        switch (code) {
+        case KEY_RESIZE: return "";
+        case KEY_ENTER: return "\r";
+        case KEY_BACKSPACE: return "\b";
+        default: return scanCode(scanCodeOf(code));
+        }
+    }
+    if (code == 127 || code == 8) return "\b";
+    if (code >= 0 && code < 128) return std::string(1, static_cast<char>(code));
+    int byte = cp437ByteOf(static_cast<char32_t>(code));
+    if (byte < 0) return std::string(kNoScanCode, 2);
+    return std::string(1, static_cast<char>(byte));
+}
+
+namespace {
+
+constexpr int kEscape = 27;
+constexpr int kMouseReportBytes = 3;  // button, column and row after ESC [ M
+
+// PC scan codes of Alt with a key: the letters by their rows on the keyboard, then the digits
+// 1 to 9, 0, "-" and "="; 0 for any other key.
+int altScanCodeOf(int character) {
+    static constexpr struct {
+        const char* keys;
+        int first;
+    } kRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890-=", 120}};
+    if (character <= 0 || character >= 128) return 0;
+    const char key = static_cast<char>(character >= 'a' && character <= 'z' ? character - 32 : character);
+    for (const auto& row : kRows) {
+        if (const char* at = std::strchr(row.keys, key)) return row.first + static_cast<int>(at - row.keys);
+    }
+    return 0;
+}
+
+bool isCharacter(const KeyRead& read, int low, int high) {
+    return read.kind == KeyRead::Kind::character && read.code >= low && read.code <= high;
+}
+
+// Takes the bytes of an escape sequence after ESC [ up to its final byte. A read that cannot
+// belong to it (a key code, a control byte) ends it and is given back; so does the end of the
+// time, with nothing to give back.
+void takeControlSequence(const NextKeyRead& next, const GiveBackKeyRead& giveBack, int waitMs) {
+    bool first = true;
+    for (;;) {
+        const KeyRead read = next(waitMs);
+        if (isCharacter(read, 0x40, 0x7E)) {
+            // ESC [ M without parameters is a mouse report, whose three bytes follow.
+            if (first && read.code == 'M') {
+                for (int i = 0; i < kMouseReportBytes; ++i) next(waitMs);
+            }
+            return;
+        }
+        if (!isCharacter(read, 0x20, 0x3F)) {
+            if (read.kind != KeyRead::Kind::nothing) giveBack(read);
+            return;
+        }
+        first = false;
+    }
+}
+
+}  // namespace
+
+std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
+                           const GiveBackKeyRead& giveBack, MouseReport mouse, int escapeDelayMs) {
+    const std::string noScanCode(kNoScanCode, 2);
+    if (first.kind == KeyRead::Kind::keyCode && first.code == KEY_MOUSE) {
+        // The library knows the report's start only: its payload follows.
+        if (mouse == MouseReport::parameters) {
+            takeControlSequence(next, giveBack, escapeDelayMs);
+        } else {
+            for (int i = 0; i < kMouseReportBytes; ++i) next(escapeDelayMs);
+        }
+        return noScanCode;
+    }
+    if (first.kind != KeyRead::Kind::character || first.code != kEscape) {
+        return decodeCursesKey(first.code, first.kind == KeyRead::Kind::keyCode);
+    }
+    const KeyRead after = next(0);
+    if (after.kind == KeyRead::Kind::nothing) return std::string(1, static_cast<char>(kEscape));
+    if (after.kind == KeyRead::Kind::keyCode) return noScanCode;  // Alt with a key like F1
+    if (after.code == '[') {
+        takeControlSequence(next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
+    if (after.code == 'O') {
+        const KeyRead last = next(escapeDelayMs);
+        if (last.kind == KeyRead::Kind::nothing) return scanCode(altScanCodeOf('O'));
+        if (!isCharacter(last, 0x20, 0x7E)) giveBack(last);
+        return noScanCode;
+    }
+    if (after.code == kEscape) {
+        // Alt with Escape, or with a key that sends a sequence: all of it is taken.
+        decodeKeyPress(after, next, giveBack, mouse, escapeDelayMs);
+        return noScanCode;
+    }
+    const int alt = altScanCodeOf(after.code);
+    return alt == 0 ? noScanCode : scanCode(alt);
+}
+
+CellStyle cellStyle(int pcColour, int terminalColours) {
+    short base = kTerminalColourOf[pcColour & 7];
+    bool bright = (pcColour & 8) != 0;
+    if (terminalColours >= 16) return {static_cast<short>(bright ? base + 8 : base), false};
+    return {base, bright};
+}
+
+GlyphEncoding localeGlyphEncoding() {
+    GlyphEncoding encoding;
+    encoding.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (encoding.utf8) return encoding;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(byte));
+        if (glyph < 0x80) continue;
+        // The C library's wide characters are the glyphs' own code points.
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(glyph), &state);
+        if (length != static_cast<std::size_t>(-1)) encoding.others[glyph] = std::string(bytes, length);
+    }
+    return encoding;
+}
+
+char32_t shownGlyph(std::uint8_t byte, const GlyphEncoding& encoding) {
+    const char32_t glyph = cp437Glyph(byte);
+    if (glyph < 0x80 || encoding.utf8 || encoding.others.contains(glyph)) return glyph;
+    return U'?';
+}
+
+std::string glyphBytes(char32_t glyph, const GlyphEncoding& encoding) {
+    if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0) || glyph > 0x10FFFF ||
+        (glyph >= 0xD800 && glyph < 0xE000)) {
+        return "?";
+    }
+    if (glyph < 0x80) return std::string(1, static_cast<char>(glyph));
+    if (encoding.utf8) return utf8Of(glyph);
+    const auto found = encoding.others.find(glyph);
+    return found == encoding.others.end() ? "?" : found->second;
+}
+
+std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colourOn,
+                       std::string_view reset, const GlyphEncoding& encoding) {
+    // Each row's cells up to its last one that is not blank; 0 for a blank row.
+    std::array<int, kRows> ends{};
+    int rows = 0;  // the rows written: up to the last that is not blank
+    for (int row = 0; row < kRows; ++row) {
+        int& end = ends[static_cast<std::size_t>(row)];
+        end = kColumns;
+        while (end > 0 && shownGlyph(grid[row][end - 1].character, encoding) == U' ') --end;
+        if (end > 0) rows = row + 1;
+    }
+    std::string out;
+    for (int row = 0; row < rows; ++row) {
+        int current = -1;  // colour last set on this line; -1 before any
+        for (int column = 0; column < ends[static_cast<std::size_t>(row)]; ++column) {
+            const Cell& cell = grid[row][column];
+            const char32_t glyph = shownGlyph(cell.character, encoding);
+            if (glyph != U' ' && cell.colour != current) {
+                current = cell.colour;
+                out += colourOn[cell.colour & 15];
+            }
+            out += glyphBytes(glyph, encoding);
+        }
+        if (current >= 0) out += reset;
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace vm

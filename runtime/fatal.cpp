@@ -1,0 +1,68 @@
+#include "runtime/fatal.h"
+
+#include <array>
+#include <cstdio>
+
+namespace vm {
+
+namespace {
+
+constexpr std::size_t kModuleWidth = 8;
+
+struct PlaceAddress {
+    FatalPlace place;
+    FatalAddress address;
+};
+
+// One row per place, in the order of the enumeration. A place keeps its address for good: a new
+// place takes the next free offset of its module, and a place that goes leaves its number unused.
+constexpr std::array<PlaceAddress, kFatalPlaceCount> kAddresses{{
+    {FatalPlace::colourOutOfRange, {"CONSOLE", 0x0C00, 0x0010}},
+    {FatalPlace::cursorOutOfRange, {"CONSOLE", 0x0C00, 0x0020}},
+    {FatalPlace::fieldTooLong, {"CONSOLE", 0x0C00, 0x0030}},
+    {FatalPlace::templateWithoutField, {"CONSOLE", 0x0C00, 0x0040}},
+    {FatalPlace::negativeCount, {"CONSOLE", 0x0C00, 0x0050}},
+    {FatalPlace::positionBeforeText, {"CONSOLE", 0x0C00, 0x0060}},
+    {FatalPlace::folderMissing, {"VOCABULARY", 0x0D00, 0x0010}},
+    {FatalPlace::fileMissing, {"VOCABULARY", 0x0D00, 0x0020}},
+    {FatalPlace::fileStatusUnreadable, {"VOCABULARY", 0x0D00, 0x0030}},
+    {FatalPlace::notAPlainFile, {"VOCABULARY", 0x0D00, 0x0040}},
+    {FatalPlace::fileUnopenable, {"VOCABULARY", 0x0D00, 0x0050}},
+    {FatalPlace::readPastEnd, {"VOCABULARY", 0x0D00, 0x0060}},
+    {FatalPlace::tableFull, {"VOCABULARY", 0x0D00, 0x0070}},
+    {FatalPlace::noRhymeSetPossible, {"COMPOSER", 0x0E00, 0x0010}},
+    {FatalPlace::rhymeAttemptsExhausted, {"COMPOSER", 0x0E00, 0x0020}},
+    {FatalPlace::phrasesExhausted, {"COMPOSER", 0x0E00, 0x0030}},
+    {FatalPlace::printerFailed, {"UI", 0x0F00, 0x0010}},
+    {FatalPlace::outOfMemory, {"DRIVER", 0x0B00, 0x0010}},
+}};
+
+constexpr bool everyRowInItsPlace() {
+    for (std::size_t i = 0; i < kAddresses.size(); ++i) {
+        if (static_cast<std::size_t>(kAddresses[i].place) != i) return false;
+    }
+    return true;
+}
+static_assert(everyRowInItsPlace(), "the rows of kAddresses follow the order of FatalPlace");
+
+}  // namespace
+
+FatalAddress fatalAddressOf(FatalPlace place) {
+    return kAddresses[static_cast<std::size_t>(place)].address;
+}
+
+std::string fatalLocation(FatalPlace place) {
+    const FatalAddress address = fatalAddressOf(place);
+    std::string module(address.module.substr(0, kModuleWidth));
+    module.resize(kModuleWidth, ' ');
+    char numbers[16];
+    std::snprintf(numbers, sizeof numbers, "%04X:%04X", static_cast<unsigned>(address.segment),
+                  static_cast<unsigned>(address.offset));
+    return " in module " + module + " at address " + numbers;
+}
+
+void fatalStop(const std::string& message, FatalPlace place) {
+    throw FatalStop{message, fatalLocation(place)};
+}
+
+}  // namespace vm

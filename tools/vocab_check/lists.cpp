@@ -1,0 +1,75 @@
+#include "lists.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+
+namespace vocab {
+
+const std::map<std::string, std::size_t>& listSections() {
+    static const std::map<std::string, std::size_t> sections = {
+        {"not a noun", 1},          {"masculine in A", 1},     {"feminine not in A", 1},
+        {"noun in ARE ERE IRE", 1}, {"taste", 1},              {"synonyms", 2},
+        {"misspelt", 2},            {"plural phrase ending", 1}, {"rhyme key", 2},
+        {"rare", 1},                {"abstract", 1},           {"grim phrase ending", 1},
+        {"spelling", 1},
+    };
+    return sections;
+}
+
+Lists readLists(const std::string& path, Report& report) {
+    Lists lists;
+    lists.path = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report.fail(path, 0, "lists", "the hand-kept word lists cannot be read");
+        return lists;
+    }
+    std::string section;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("= ", 0) == 0) {
+            section = line.substr(2);
+            if (listSections().count(section) == 0) {
+                report.fail(path, number, "lists", "unknown section " + shown(section));
+            }
+            continue;
+        }
+        auto kind = listSections().find(section);
+        if (kind == listSections().end()) {
+            report.fail(path, number, "lists", "an entry before the first known section");
+            continue;
+        }
+        ListEntry entry;
+        entry.line = number;
+        std::size_t tab = line.find('\t');
+        std::istringstream fields(line.substr(0, tab));
+        for (std::string w; fields >> w;) entry.words.push_back(w);
+        if (tab != std::string::npos) entry.reason = line.substr(line.find_first_not_of('\t', tab) == std::string::npos ? line.size() : line.find_first_not_of('\t', tab));
+        if (entry.words.size() != kind->second) {
+            report.fail(path, number, "lists",
+                        "an entry of \"" + section + "\" names " + std::to_string(kind->second) + " word(s)");
+            continue;
+        }
+        if ((section == "rhyme key" || section == "spelling") && entry.reason.empty()) {
+            report.fail(path, number, "lists",
+                        "the " + section + " of " + shown(entry.words[0]) + " has no reason after a tab");
+        }
+        lists.sections[section].push_back(entry);
+    }
+    return lists;
+}
+
+}  // namespace vocab

@@ -1,0 +1,58 @@
+// The hand-kept lists: what no rule of letters can tell (non-nouns, gender exceptions, taste,
+// synonyms, misspellings, phrase endings, rare and abstract words, accepted spellings).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report.h"
+
+namespace vocab {
+
+// The hand-kept lists: what no rule of letters can tell.
+
+struct ListEntry {
+    std::vector<std::string> words;  // one word, or a pair (synonyms, misspelt and right form)
+    std::string reason;
+    int line = 0;
+
+    std::string because() const { return reason.empty() ? "" : " (" + reason + ")"; }
+};
+
+struct Lists {
+    std::string path;
+    std::map<std::string, std::vector<ListEntry>> sections;
+
+    // The entry of a section that names the word; an entry "*ZIONE" names every word ending so.
+    const ListEntry* find(const std::string& section, const std::string& word) const {
+        auto it = sections.find(section);
+        if (it == sections.end()) return nullptr;
+        for (const ListEntry& e : it->second) {
+            const std::string& w = e.words.front();
+            if (w == word) return &e;
+            if (w.size() > 1 && w[0] == '*' && word.size() >= w.size() - 1 &&
+                word.compare(word.size() - (w.size() - 1), w.size() - 1, w, 1) == 0) {
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The sections the checker reads, each with the number of words an entry names.
+const std::map<std::string, std::size_t>& listSections();
+
+// Reads the lists file: "= SECTION" starts a section; every other line is an entry, its words
+// separated by spaces, then a tab and the reason; "#" starts a comment line.
+Lists readLists(const std::string& path, Report& report);
+
+}  // namespace vocab

@@ -1,0 +1,295 @@
+// vocab-check: reads the three vocabulary files the way the program reads them and fails, naming
+// file, line and entry, on every break of the rules that make the composer's lines good Italian:
+// the file format, the counts and terminators, the characters, the lengths that keep a line
+// inside the poem screen, the phrase endings, the endings and beginnings that give a noun its
+// right article, the hand-kept lists of words that are no nouns, have the other gender, are in
+// poor taste, misspelt, rare or abstract, and of phrase endings that want a plural or turn grim
+// before a person, the rhymes (by their letters and by their sound, from espeak-ng's
+// Italian phonemes) and the spelling (hunspell's Italian dictionary). Prints the figures of the
+// vocabulary.
+//
+//   vocab-check [FOLDER] [--lists FILE]
+//
+// FOLDER holds Frasi, Parole and Parole2 (default "DATI"). Exit status 0 when every rule holds,
+// 1 when some rule is broken, 2 for a wrong command line.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "lists.h"
+#include "phrases.h"
+#include "report.h"
+#include "rhymes.h"
+#include "spelling.h"
+#include "targets.h"
+#include "words.h"
+#include "ui/poem_screen.h"
+
+#ifndef VM_VOCAB_LISTS
+#define VM_VOCAB_LISTS "tools/vocab_check/vocab_lists.txt"
+#endif
+
+using namespace vocab;
+
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: vocab-check [FOLDER] [--lists FILE]\n"
+                 "Checks the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI).\n";
+    return 2;
+}
+
+// The three files, each read as bytes, by the program's reader, and line by line.
+std::array<VocabFile, 3> readFiles(const std::string& folder, Report& report) {
+    std::array<VocabFile, 3> files;
+    const std::array<const char*, 3> names = {"Frasi", "Parole", "Parole2"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        VocabFile& file = files[i];
+        file.name = names[i];
+        file.label = folder + "/" + file.name;
+        std::ifstream in(file.label, std::ios::binary);
+        if (!in) {
+            report.fail(file.label, 0, "missing", "the file cannot be opened");
+            continue;
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        file.present = true;
+        checkRawBytes(file, bytes, report);
+        readWithItemReader(file, file.label, report);
+        checkOneItemPerLine(file, report);
+    }
+    return files;
+}
+
+// The words of both files, each with the file and line it stands on.
+struct WordsRead {
+    std::vector<Word> words;
+    std::size_t inFirst = 0;
+    std::size_t inSecond = 0;
+};
+
+WordsRead readWords(const VocabFile& parole, const VocabFile& parole2, Report& report) {
+    WordsRead read;
+    std::vector<Entry> first = parole.present ? firstFileWords(parole, report) : std::vector<Entry>{};
+    std::vector<Entry> second;
+    if (parole2.present) {
+        second = entriesBeforeTerminator(parole2, kMinSecondWords, kMaxSecondWords, "words", report);
+    }
+    for (const Entry& e : first) read.words.push_back({e.text, parole.label, e.line});
+    for (const Entry& e : second) read.words.push_back({e.text, parole2.label, e.line});
+    read.inFirst = first.size();
+    read.inSecond = second.size();
+    return read;
+}
+
+// Every word on its own, then against the others: duplicates, synonyms and the distinct count.
+// Returns the number of distinct words.
+std::size_t checkWords(const std::vector<Word>& words, const vm::ArticleTable& articles,
+                       const Lists& lists, const std::string& countLabel, WordFigures& figures,
+                       Report& report) {
+    std::map<std::string, std::string> dictionaryFlags = dictionaryFlagsOfA(report);
+    std::map<std::string, const Word*> firstStand;
+    for (const Word& word : words) {
+        checkWord(word, articles, figures, report);
+        checkWordLists(word, lists, dictionaryFlags, report);
+        auto [it, fresh] = firstStand.emplace(word.text, &word);
+        if (!fresh) {
+            report.fail(word.label, word.line, "duplicate",
+                        shown(word.text) + " already stands in " + it->second->label + ":" +
+                            std::to_string(it->second->line));
+        }
+    }
+    checkSynonyms(words, lists, report);
+    if (static_cast<int>(firstStand.size()) < kMinDistinctWords) {
+        report.fail(countLabel, 0, "count",
+                    std::to_string(firstStand.size()) + " distinct words in both files, at least " +
+                        std::to_string(kMinDistinctWords) + " needed");
+    }
+    return firstStand.size();
+}
+
+// The longest line the composer can build: the longest phrase with the longest article and word,
+// indented and closed by an end mark.
+struct LongestLine {
+    std::size_t columns = 0;
+    const Entry* phrase = nullptr;
+    const Word* word = nullptr;
+};
+
+// Fails when the longest line does not fit within the width the poem screen shows.
+LongestLine checkLineLength(const VocabFile& frasi, const std::vector<Entry>& phrases,
+                            const std::vector<Word>& words, const vm::ArticleTable& articles,
+                            Report& report) {
+    LongestLine longest;
+    for (const Entry& p : phrases) {
+        if (longest.phrase == nullptr || p.text.size() > longest.phrase->text.size()) longest.phrase = &p;
+    }
+    std::size_t longestTail = 0;
+    for (const Word& w : words) {
+        std::size_t tail = longestArticle(articles, w.text) + 1 + w.text.size();
+        if (longest.word == nullptr || tail > longestTail) {
+            longest.word = &w;
+            longestTail = tail;
+        }
+    }
+    const auto indent = static_cast<std::size_t>(vm::kLineIndent);
+    const auto columns = static_cast<std::size_t>(vm::kPoemColumns);
+    if (longest.phrase != nullptr && longest.word != nullptr) {
+        longest.columns = indent + longest.phrase->text.size() + 1 + longestTail + 1;
+        if (longest.columns > columns) {
+            report.fail(frasi.label, longest.phrase->line, "line length",
+                        "this phrase with " + shown(longest.word->text) + " (" + longest.word->label +
+                            ":" + std::to_string(longest.word->line) + ") makes a line of " +
+                            std::to_string(longest.columns) + " columns, more than the " +
+                            std::to_string(columns) + " of the poem screen");
+        }
+    }
+    return longest;
+}
+
+struct RhymeFigures {
+    Coverage at2;
+    Coverage at3;
+    TrueRhyme true2;
+    TrueRhyme true3;
+};
+
+// Enough rhymes by their letters for every word, and enough true rhymes by their sound.
+RhymeFigures checkRhymes(const std::vector<Word>& words, const Lists& lists,
+                         const std::string& label, Report& report) {
+    RhymeFigures figures;
+    figures.at2 = rhymeCoverage(words, 2);
+    for (const Word* w : figures.at2.lacking) {
+        report.fail(w->label, w->line, "rhymes",
+                    shown(w->text) + " has fewer than " + std::to_string(kMinRhymes) +
+                        " other words sharing its last 2 letters");
+    }
+    figures.at3 = rhymeCoverage(words, 3);
+    if (!words.empty() && figures.at3.percent < kMinCoverageAt3) {
+        report.fail(label, 0, "rhymes",
+                    "only " + percent(figures.at3.percent) + " of the words have " +
+                        std::to_string(kMinRhymes) + " others sharing their last 3 letters, at least " +
+                        percent(kMinCoverageAt3) + " needed");
+    }
+    std::map<std::string, std::string> keys = checkedRhymeKeys(words, lists, report);
+    figures.true2 = trueRhyme(words, keys, 2);
+    figures.true3 = trueRhyme(words, keys, 3);
+    if (keys.empty() || words.empty()) return figures;
+    const std::array<std::pair<const TrueRhyme*, double>, 2> targets = {
+        {{&figures.true2, kMinTrueRhymeAt2}, {&figures.true3, kMinTrueRhymeAt3}}};
+    for (std::size_t m = 0; m < targets.size(); ++m) {
+        if (targets[m].first->figure < targets[m].second) {
+            report.fail(label, 0, "true rhymes",
+                        "two words of a rhyme set on " + std::to_string(m + 2) +
+                            " letters truly rhyme with a chance of " + decimal(targets[m].first->figure) +
+                            ", at least " + decimal(targets[m].second, "%.2f") + " needed");
+        }
+    }
+    return figures;
+}
+
+SpellFigures checkAllSpelling(const VocabFile& frasi, const std::vector<Entry>& phrases,
+                              const std::vector<Word>& words, const Lists& lists, Report& report) {
+    std::vector<std::pair<Entry, std::string>> spellItems;
+    for (const Entry& p : phrases) spellItems.push_back({p, frasi.label});
+    for (const Word& w : words) spellItems.push_back({Entry{w.text, w.line}, w.label});
+    return checkSpelling(spellItems, lists, report);
+}
+
+struct Figures {
+    std::size_t phrases = 0;
+    const WordsRead* words = nullptr;
+    std::size_t distinct = 0;
+    const RhymeFigures* rhymes = nullptr;
+    const WordFigures* wordFigures = nullptr;
+    const LongestLine* longest = nullptr;
+    const SpellFigures* spelling = nullptr;
+};
+
+void printFigures(const std::string& folder, const Figures& f) {
+    std::cout << "vocabulary " << folder << '\n'
+              << "  phrases            " << f.phrases << '\n'
+              << "  words              " << f.words->words.size() << " (" << f.words->inFirst
+              << " in Parole, " << f.words->inSecond << " in Parole2)\n"
+              << "  distinct words     " << f.distinct << '\n'
+              << "  true rhymes, 2     " << decimal(f.rhymes->true2.figure) << " over "
+              << f.rhymes->true2.groups << " groups of " << kMinRhymes + 1 << " or more, at least "
+              << decimal(kMinTrueRhymeAt2, "%.2f") << '\n';
+    printWorstGroups(f.rhymes->true2);
+    std::cout << "  true rhymes, 3     " << decimal(f.rhymes->true3.figure) << " over "
+              << f.rhymes->true3.groups << " groups of " << kMinRhymes + 1 << " or more, at least "
+              << decimal(kMinTrueRhymeAt3, "%.2f") << '\n';
+    printWorstGroups(f.rhymes->true3);
+    std::cout << "  rhymes, 2 letters  " << percent(f.rhymes->at2.percent) << " of the words have "
+              << kMinRhymes << " or more\n"
+              << "  rhymes, 3 letters  " << percent(f.rhymes->at3.percent) << " of the words have "
+              << kMinRhymes << " or more\n"
+              << "  vowel or H first   " << f.wordFigures->vowelBeginnings << '\n'
+              << "  plurals            " << f.wordFigures->plurals << '\n'
+              << "  longest line       " << f.longest->columns << " columns of " << vm::kPoemColumns;
+    if (f.longest->phrase != nullptr && f.longest->word != nullptr) {
+        std::cout << " (phrase " << f.longest->phrase->text.size() << " characters, line "
+                  << f.longest->phrase->line << "; word " << shown(f.longest->word->text) << ")";
+    }
+    std::cout << '\n'
+              << "  spelling           " << f.spelling->checked << " distinct words checked, "
+              << f.spelling->excepted << " accepted as exceptions\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = "DATI";
+    std::string listsPath = VM_VOCAB_LISTS;
+    bool folderGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--lists" && i + 1 < argc) {
+            listsPath = argv[++i];
+        } else if (arg == "--help" || arg == "-h" || arg.rfind("-", 0) == 0 || folderGiven) {
+            return usage();
+        } else {
+            folder = arg;
+            folderGiven = true;
+        }
+    }
+
+    Report report;
+    std::array<VocabFile, 3> files = readFiles(folder, report);
+    const VocabFile& frasi = files[0];
+    const VocabFile& parole = files[1];
+    const VocabFile& parole2 = files[2];
+    const Lists lists = readLists(listsPath, report);
+    vm::ArticleTable articles;
+    vm::fillArticleTable(articles);
+
+    std::vector<Entry> phrases;
+    if (frasi.present) phrases = entriesBeforeTerminator(frasi, kMinPhrases, kMaxPhrases, "phrases", report);
+    checkPhrases(frasi, phrases, lists, report);
+
+    const WordsRead read = readWords(parole, parole2, report);
+    WordFigures wordFigures;
+    const std::size_t distinct = checkWords(read.words, articles, lists, parole2.label, wordFigures, report);
+    const LongestLine longest = checkLineLength(frasi, phrases, read.words, articles, report);
+    const RhymeFigures rhymes = checkRhymes(read.words, lists, parole.label, report);
+    const SpellFigures spelling = checkAllSpelling(frasi, phrases, read.words, lists, report);
+
+    printFigures(folder, {phrases.size(), &read, distinct, &rhymes, &wordFigures, &longest, &spelling});
+    if (report.problems != 0) {
+        std::cout << "vocab-check: " << report.problems << " rule(s) broken\n";
+        return 1;
+    }
+    std::cout << "vocab-check: every rule holds\n";
+    return 0;
+}

@@ -1,0 +1,28 @@
+// What the composer needs of the files, and what makes its poems read well: the figures that
+// vocab-check holds the vocabulary to.
+#pragma once
+
+#include <cstddef>
+
+#include "composer/composer.h"
+#include "vocabulary/vocabulary.h"
+
+namespace vocab {
+
+inline constexpr int kMinPhrases = 180;
+inline constexpr int kMaxPhrases = vm::kPhraseCapacity;
+inline constexpr int kFirstFileWords = vm::kFirstFileWords;  // the loader reads exactly this many from Parole
+inline constexpr int kMinSecondWords = 500;
+inline constexpr int kMaxSecondWords = vm::kWordCapacity - vm::kFirstFileWords;
+inline constexpr int kMinDistinctWords = 1400;
+inline constexpr std::size_t kMaxPhraseLength = 40;
+inline constexpr std::size_t kMaxWordLength = 16;
+inline constexpr int kMinRhymes = 4;               // a rhyme set needs the seed and 4 rhymes
+inline constexpr double kMinCoverageAt3 = 95.0;    // percent of words with enough 3-letter rhymes
+// The chance that two words of a rhyme set truly rhyme, at the shortest ending of normal mode
+// (2 letters) and of professional mode (3 letters).
+inline constexpr double kMinTrueRhymeAt2 = 0.95;
+inline constexpr double kMinTrueRhymeAt3 = 0.98;
+inline constexpr std::size_t kWorstGroupsShown = 5;
+
+}  // namespace vocab
