@@ -38,7 +38,11 @@ void BM_RhymeSetAttempts(benchmark::State& state) {
     vm::bench::recordFigure("buildRhymeSet attempts per set, 99th percentile (" + mode + ")", p99,
                             "");
 }
-BENCHMARK(BM_RhymeSetAttempts)->ArgName("professional")->Arg(0)->Arg(1)->Iterations(kSeeds)
+BENCHMARK(BM_RhymeSetAttempts)
+    ->ArgName("professional")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kSeeds)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -42,11 +42,17 @@ void BM_ComposePoem(benchmark::State& state) {
     state.counters["median_us"] = median;
     state.counters["p99_us"] = p99;
     const std::string mode = professional ? "professional on" : "professional off";
-    vm::bench::recordFigure("compose one poem, median over seeds (" + mode + ")", median, "us", 100);
+    vm::bench::recordFigure("compose one poem, median over seeds (" + mode + ")", median, "us",
+                            100);
     vm::bench::recordFigure("compose one poem, 99th percentile (" + mode + ")", p99, "us");
 }
-BENCHMARK(BM_ComposePoem)->ArgName("professional")->Arg(0)->Arg(1)->Iterations(kSeeds)
-    ->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposePoem)
+    ->ArgName("professional")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kSeeds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LoadVocabulary(benchmark::State& state) {
     vm::bench::ComposeRig rig;  // a console on in-memory devices; its own load is not timed

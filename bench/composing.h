@@ -33,9 +33,7 @@ public:
     Program& program() { return *program_; }
 
     // Seed number n picks a starting state of the 24-bit random source, spread over the range.
-    void startFromSeed(std::uint32_t n) {
-        program_->random.state = (n * 2654435761u) & 0xFFFFFFu;
-    }
+    void startFromSeed(std::uint32_t n) { program_->random.state = (n * 2654435761u) & 0xFFFFFFu; }
 
     void setProfessional(bool on) { program_->modes.professionalMode = on ? kOn : kOff; }
 

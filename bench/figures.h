@@ -33,8 +33,8 @@ inline void printFigures() {
         char target[32] = "-";
         if (f.limit >= 0) std::snprintf(target, sizeof target, "<= %g", f.limit);
         const char* verdict = f.limit < 0 ? "-" : (f.value <= f.limit ? "met" : "MISSED");
-        std::printf("figure|%s|%.6g|%s|%s|%s\n", f.label.c_str(), f.value, f.unit.c_str(),
-                    target, verdict);
+        std::printf("figure|%s|%.6g|%s|%s|%s\n", f.label.c_str(), f.value, f.unit.c_str(), target,
+                    verdict);
     }
     std::fflush(stdout);
 }

@@ -80,9 +80,10 @@ void BM_IdleCost(benchmark::State& state) {
         }
     }
     using vm::bench::recordFigure;
-    recordFigure("idle cost: wake-ups per second in the title countdown", countdown.wakeUpsPerSecond,
-                 "/s", 12);
-    recordFigure("idle cost: processor use in the title countdown", countdown.percentOfCore, "%", 2);
+    recordFigure("idle cost: wake-ups per second in the title countdown",
+                 countdown.wakeUpsPerSecond, "/s", 12);
+    recordFigure("idle cost: processor use in the title countdown", countdown.percentOfCore, "%",
+                 2);
     recordFigure("idle cost: wake-ups per second in the rotating menu", menu.wakeUpsPerSecond, "/s",
                  2);
     recordFigure("idle cost: processor use in the rotating menu", menu.percentOfCore, "%", 0.05);

@@ -65,8 +65,7 @@ inline bool readFor(const PtyChild& child, std::string& out, int timeoutMs) {
 
 // Reads until the child has closed its terminal, then reaps it; its resource use goes to usage.
 inline int readToEnd(PtyChild& child, std::string& out, rusage* usage = nullptr) {
-    while (readFor(child, out, 1000)) {
-    }
+    while (readFor(child, out, 1000)) {}
     int status = 0;
     rusage ignored{};
     wait4(child.pid, &status, 0, usage != nullptr ? usage : &ignored);

@@ -183,7 +183,8 @@ std::vector<Segment> cutAtMarkers(const std::string& stream) {
         segments.push_back({marker, end - position});
         if (next == std::string::npos) break;
         const std::size_t close = stream.find(kMarkerEnd, next);
-        marker = stream.substr(next + sizeof kMarkerStart - 1, close - next - (sizeof kMarkerStart - 1));
+        marker =
+            stream.substr(next + sizeof kMarkerStart - 1, close - next - (sizeof kMarkerStart - 1));
         position = close + sizeof kMarkerEnd - 1;
     }
     return segments;
@@ -196,7 +197,9 @@ struct Tally {
         total += bytes;
         most = std::max(most, bytes);
     }
-    double mean() const { return count == 0 ? 0 : static_cast<double>(total) / static_cast<double>(count); }
+    double mean() const {
+        return count == 0 ? 0 : static_cast<double>(total) / static_cast<double>(count);
+    }
 };
 
 void BM_TerminalBytes(benchmark::State& state) {
@@ -205,8 +208,8 @@ void BM_TerminalBytes(benchmark::State& state) {
         state.SkipWithError("no clock start gives two poems of 21 lines");
         return;
     }
-    const char* term = std::getenv("VM_BENCH_TERM") != nullptr ? std::getenv("VM_BENCH_TERM")
-                                                                : "xterm-256color";
+    const char* term =
+        std::getenv("VM_BENCH_TERM") != nullptr ? std::getenv("VM_BENCH_TERM") : "xterm-256color";
     std::string stream;
     for (auto _ : state) {
         vm::bench::PtyChild child =
@@ -265,9 +268,11 @@ void BM_TerminalBytes(benchmark::State& state) {
     state.counters["bytes_total"] = static_cast<double>(stream.size());
 
     using vm::bench::recordFigure;
-    recordFigure("bytes per menu poll showing the same item, most", static_cast<double>(sameItem.most), "B", 0);
+    recordFigure("bytes per menu poll showing the same item, most",
+                 static_cast<double>(sameItem.most), "B", 0);
     recordFigure("bytes per menu poll showing the same item, mean", sameItem.mean(), "B", 0);
-    recordFigure("bytes per menu poll changing the item, most", static_cast<double>(newItem.most), "B", 60);
+    recordFigure("bytes per menu poll changing the item, most", static_cast<double>(newItem.most),
+                 "B", 60);
     recordFigure("bytes per menu poll changing the item, mean", newItem.mean(), "B", 60);
     recordFigure("bytes per countdown pass, most", static_cast<double>(countdown.most), "B", 24);
     recordFigure("bytes per countdown pass, mean", countdown.mean(), "B", 24);

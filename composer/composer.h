@@ -19,9 +19,10 @@ namespace vm {
 // all shuffled together.
 struct RhymeSet {
     std::array<std::string, kWordCapacity + 1> setWords;
-    double rhymeCount = 0;    // 4 or more once the set is complete
-    std::string seedWord;     // the word the rhymes were sought for
-    double suffixLength = 0;  // trailing characters a rhyme shares with the seed; the longest stride
+    double rhymeCount = 0;  // 4 or more once the set is complete
+    std::string seedWord;   // the word the rhymes were sought for
+    double suffixLength =
+        0;  // trailing characters a rhyme shares with the seed; the longest stride
     std::string rhymeSuffix;  // the last suffixLength characters of the seed word
     double attempts = 0;      // seeds the last build drew before its set was complete
     // Whether any set can be built from the run's word list (which never changes), for the

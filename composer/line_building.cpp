@@ -8,7 +8,7 @@ namespace vm {
 
 namespace {
 
-constexpr std::string_view kVowels = "AEIOUH";  // H takes the elided article like a vowel
+constexpr std::string_view kVowels = "AEIOUH";          // H takes the elided article like a vowel
 constexpr std::string_view kEndMarks = ";.,:!?      ";  // half of the draws end in a space
 constexpr int kIndefiniteOffset = 7;  // the indefinite partner of article slot c is c + 7
 

@@ -7,8 +7,8 @@
 
 namespace vm {
 
-inline constexpr int kLineSlots = 25;     // 5 stanzas of at most 5 lines
-inline constexpr int kMostLines = 21;     // longer shapes are drawn again
+inline constexpr int kLineSlots = 25;  // 5 stanzas of at most 5 lines
+inline constexpr int kMostLines = 21;  // longer shapes are drawn again
 inline constexpr int kStanzaSlots = 5;
 inline constexpr int kMostLinesPerStanza = 5;
 
@@ -24,9 +24,9 @@ struct Poem {
 };
 
 struct PoemShape {
-    double stanzaCount = 0;                                  // 1 to 5
-    std::array<double, kStanzaSlots + 1> linesPerStanza{};   // slots 1 to 5; 0 after dealing
-    double filledStanzas = 0;                                // stanzas that drew a line
+    double stanzaCount = 0;                                 // 1 to 5
+    std::array<double, kStanzaSlots + 1> linesPerStanza{};  // slots 1 to 5; 0 after dealing
+    double filledStanzas = 0;                               // stanzas that drew a line
 };
 
 }  // namespace vm

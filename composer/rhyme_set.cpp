@@ -51,7 +51,8 @@ void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags&
         }
         set.seedWord = words.text[static_cast<std::size_t>(drawInt(random, words.wordCount, 1))];
         const double seedLength = textLength(set.seedWord);
-        set.suffixLength = std::floor(least + static_cast<double>(randomUnit(random)) * (seedLength - 1));
+        set.suffixLength =
+            std::floor(least + static_cast<double>(randomUnit(random)) * (seedLength - 1));
         set.rhymeCount = 0;
         set.setWords[0] = set.seedWord;
         set.rhymeSuffix = rightPart(set.seedWord, set.suffixLength);
@@ -78,7 +79,8 @@ void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags&
     for (int swap = 0; swap < set.rhymeCount; ++swap) {
         const double a = drawInt(random, set.rhymeCount + 1, 0);
         const double b = drawInt(random, set.rhymeCount + 1, 0);
-        std::swap(set.setWords[static_cast<std::size_t>(a)], set.setWords[static_cast<std::size_t>(b)]);
+        std::swap(set.setWords[static_cast<std::size_t>(a)],
+                  set.setWords[static_cast<std::size_t>(b)]);
     }
 }
 

@@ -174,8 +174,7 @@ void printFormatted(Console& console, std::string_view t, std::initializer_list<
 
 std::string readKey(Console& console) { return console.devices->pollKey(); }
 
-std::string readKeyAhead(Console& console, PollsAhead& ahead,
-                         const std::function<long()>& quiet) {
+std::string readKeyAhead(Console& console, PollsAhead& ahead, const std::function<long()>& quiet) {
     if (ahead.empty == 0) {
         const long most = quiet();
         if (most > 1) ahead.empty = console.devices->idlePolls(most);

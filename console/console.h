@@ -14,8 +14,8 @@
 
 namespace vm {
 
-inline constexpr int kWindowRows = 24;          // rows 1 to 24 scroll; row 25 stays put
-inline constexpr int kPendingWrap = 81;         // cursor column after a character in column 80
+inline constexpr int kWindowRows = 24;   // rows 1 to 24 scroll; row 25 stays put
+inline constexpr int kPendingWrap = 81;  // cursor column after a character in column 80
 
 struct Console {
     Devices* devices = nullptr;  // where every change is shown; set by setUpConsole
@@ -52,8 +52,7 @@ struct PollsAhead {
 // one after which its screen changes, that one included; for more than one, the devices first
 // wait until a key is waiting or that many polls have passed. An empty poll made ahead gives
 // "", as one made alone does; a key is always taken by a poll of its own.
-std::string readKeyAhead(Console& console, PollsAhead& ahead,
-                         const std::function<long()>& quiet);
+std::string readKeyAhead(Console& console, PollsAhead& ahead, const std::function<long()>& quiet);
 
 // The writing rule's pieces, shared with the fatal stop's report.
 void endRow(Console& console);

@@ -10,8 +10,8 @@ namespace vm {
 
 namespace {
 
-constexpr int kSignificantDigits = 16;   // a value is first expressed with this many digits
-constexpr int kMostOverflowDigits = 4;   // beyond this excess the overflow uses the E form
+constexpr int kSignificantDigits = 16;  // a value is first expressed with this many digits
+constexpr int kMostOverflowDigits = 4;  // beyond this excess the overflow uses the E form
 
 // Adds one unit in the last place of a string of decimal digits; returns the carry out.
 bool incrementDigits(std::string& digits) {
@@ -47,7 +47,8 @@ std::string layoutNumber(double value, int width, int decimals, bool hasPoint) {
         if (intDigits <= 0) {
             fraction = std::string(static_cast<std::size_t>(-intDigits), '0') + digits;
         } else if (static_cast<std::size_t>(intDigits) >= digits.size()) {
-            integer = digits + std::string(static_cast<std::size_t>(intDigits) - digits.size(), '0');
+            integer =
+                digits + std::string(static_cast<std::size_t>(intDigits) - digits.size(), '0');
         } else {
             integer = digits.substr(0, static_cast<std::size_t>(intDigits));
             fraction = digits.substr(static_cast<std::size_t>(intDigits));

@@ -71,8 +71,7 @@ void reportFatalStop(Console& console, Devices& devices, const FatalStop& stop) 
 int runProgram(Program& program, Devices& devices) {
     try {
         runStartUp(program, devices);
-        while (runPoemCycle(program) == MenuOutcome::newPoem) {
-        }
+        while (runPoemCycle(program) == MenuOutcome::newPoem) {}
     } catch (const FatalStop& stop) {
         reportFatalStop(program.console, devices, stop);
         return kFatalStopStatus;

@@ -17,9 +17,7 @@
 
 namespace {
 
-void reportFailure(const char* what) {
-    std::fprintf(stderr, "versimacchinatore: %s\n", what);
-}
+void reportFailure(const char* what) { std::fprintf(stderr, "versimacchinatore: %s\n", what); }
 
 }  // namespace
 

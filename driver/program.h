@@ -17,18 +17,18 @@
 namespace vm {
 
 struct Program {
-    Console console;        // the screen the program writes on, and its keyboard and bell
-    RandomSource random;    // every draw of the composer; seeded from the clock at start-up
-    Clock clock;            // the time of day, for the countdown, the status line and the seed
-    ModeFlags modes;        // professional, auto and colour mode, all off after the title screen
-    double startTime = 0;   // time of day (seconds) at which the poem, or the countdown, began
-    Vocabulary vocabulary;  // articles, phrases and words, loaded once at start-up
-    Poem poem;              // the poem on screen, line by line
-    PoemShape shape;        // its stanzas and how many lines each has
-    RhymeSet rhymes;        // the rhyme set built last, and whether any can be built
-    MenuItems menuItems;    // the six menu texts, built again after every toggle
+    Console console;          // the screen the program writes on, and its keyboard and bell
+    RandomSource random;      // every draw of the composer; seeded from the clock at start-up
+    Clock clock;              // the time of day, for the countdown, the status line and the seed
+    ModeFlags modes;          // professional, auto and colour mode, all off after the title screen
+    double startTime = 0;     // time of day (seconds) at which the poem, or the countdown, began
+    Vocabulary vocabulary;    // articles, phrases and words, loaded once at start-up
+    Poem poem;                // the poem on screen, line by line
+    PoemShape shape;          // its stanzas and how many lines each has
+    RhymeSet rhymes;          // the rhyme set built last, and whether any can be built
+    MenuItems menuItems;      // the six menu texts, built again after every toggle
     double menuPosition = 0;  // the menu's position, 0 to 5.98: its whole part is the item shown
-    Printer printer;        // the printer rule's column, carried from print to print
+    Printer printer;          // the printer rule's column, carried from print to print
     // The folder of the vocabulary installed with the program, loaded when the current directory
     // holds no DATI; "" for none (the replay runner and the tests read DATI alone).
     std::string installedVocabulary;

@@ -18,7 +18,7 @@ constexpr std::string_view kPromptFirst =
     "         Premere un tasto per inserire il modo professionale prima che";
 constexpr std::string_view kPromptSecond = "         scada il tempo!";
 constexpr std::string_view kCountdownTemplate = "##.# sec.";
-constexpr int kCountdownDigits = 2;    // the template's field: two digits, a point, one decimal
+constexpr int kCountdownDigits = 2;  // the template's field: two digits, a point, one decimal
 constexpr int kCountdownDecimals = 1;
 constexpr std::string_view kConfirmation = "PROFESSIONAL MODE INSERITO!";
 constexpr int kConfirmationIndent = 25;

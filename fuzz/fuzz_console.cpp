@@ -97,7 +97,8 @@ void modelEndRow(int& row, int& column) {
 
 // The cursor after writing a text without tabs by the writing rule, from (row, column).
 void modelWrite(std::size_t length, int& row, int& column) {
-    if (static_cast<int>(length) > vm::kColumns - (column - 1) && column != 1) modelEndRow(row, column);
+    if (static_cast<int>(length) > vm::kColumns - (column - 1) && column != 1)
+        modelEndRow(row, column);
     for (std::size_t i = 0; i < length; ++i) {
         if (column == vm::kPendingWrap) modelEndRow(row, column);
         ++column;
@@ -106,10 +107,18 @@ void modelWrite(std::size_t length, int& row, int& column) {
 
 void printFormattedWith(vm::Console& console, const std::string& t, Input& in) {
     switch (in.byte() % 4) {
-        case 0: vm::printFormatted(console, t, {in.value()}); break;
-        case 1: vm::printFormatted(console, t, {in.value(), in.value()}); break;
-        case 2: vm::printFormatted(console, t, {in.value(), in.value(), in.value()}); break;
-        default: vm::printFormatted(console, t, {in.value(), in.value(), in.value(), in.value()}); break;
+        case 0:
+            vm::printFormatted(console, t, {in.value()});
+            break;
+        case 1:
+            vm::printFormatted(console, t, {in.value(), in.value()});
+            break;
+        case 2:
+            vm::printFormatted(console, t, {in.value(), in.value(), in.value()});
+            break;
+        default:
+            vm::printFormatted(console, t, {in.value(), in.value(), in.value(), in.value()});
+            break;
     }
 }
 
@@ -140,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         throw;
                     }
                     if (!valid) fail(op, "took a cursor out of range", console);
-                    if (console.row != row || console.column != column) fail(op, "cursor not moved", console);
+                    if (console.row != row || console.column != column)
+                        fail(op, "cursor not moved", console);
                     break;
                 }
                 case 1:
@@ -181,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             }
                         }
                     }
-                    if (console.row != 1 || console.column != 1) fail(op, "cursor not at 1 1", console);
+                    if (console.row != 1 || console.column != 1)
+                        fail(op, "cursor not at 1 1", console);
                     break;
                 default:
                     op = "endRow";
@@ -189,10 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     endsRow = true;
                     if (before.row >= vm::kWindowRows) {
                         for (int r = 0; r + 1 < vm::kWindowRows; ++r) {
-                            if (console.grid[r] != before.grid[r + 1]) fail(op, "a row not scrolled up", console);
+                            if (console.grid[r] != before.grid[r + 1])
+                                fail(op, "a row not scrolled up", console);
                         }
                         for (const vm::Cell& cell : console.grid[vm::kWindowRows - 1]) {
-                            if (cell.character != ' ') fail(op, "row 24 not blank after scrolling", console);
+                            if (cell.character != ' ')
+                                fail(op, "row 24 not blank after scrolling", console);
                         }
                     } else if (console.grid != before.grid) {
                         fail(op, "the grid changed without scrolling", console);
@@ -200,14 +213,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
             }
         } catch (const vm::FatalStop& stop) {
-            if (stop.message != "Illegal function call") fail(op, "an unexpected fatal stop", console);
+            if (stop.message != "Illegal function call")
+                fail(op, "an unexpected fatal stop", console);
             fatal = true;
         }
         checkRanges(op, console);
 
         if (fatal) {
             if (console.row != before.row || console.column != before.column ||
-                console.foreground != before.foreground || console.background != before.background) {
+                console.foreground != before.foreground ||
+                console.background != before.background) {
                 fail(op, "a refused operation changed the cursor or the colours", console);
             }
             continue;
@@ -231,8 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The row end of printLine scrolls a text that ended on row 24 up to row 23.
             const int lastRow = endsRow && row == vm::kWindowRows ? row - 1 : row;
             const vm::Cell last = console.grid[lastRow - 1][column - 2];
-            if (last.character != static_cast<std::uint8_t>(text.back()) || last.colour != console.foreground) {
-                fail(op, "the text's last character is not where the writing rule puts it", console);
+            if (last.character != static_cast<std::uint8_t>(text.back()) ||
+                last.colour != console.foreground) {
+                fail(op, "the text's last character is not where the writing rule puts it",
+                     console);
             }
             if (endsRow) modelEndRow(row, column);
             if (console.row != row || console.column != column) {

@@ -73,11 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!item.empty() && (item.front() == ' ' || item.front() == '\t')) {
                 fail("an unquoted item starting with a space or tab", item);
             }
-            if (!item.empty() && item.back() == ' ') fail("an unquoted item ending in a space", item);
+            if (!item.empty() && item.back() == ' ')
+                fail("an unquoted item ending in a space", item);
             if (item.find_first_of(",\r") != std::string::npos) {
                 fail("an unquoted item holding a comma or carriage return", item);
             }
-            if (item.find('\n') != std::string::npos) fail("an unquoted item holding a line feed", item);
+            if (item.find('\n') != std::string::npos)
+                fail("an unquoted item holding a line feed", item);
         }
     } catch (const vm::FatalStop& stop) {
         if (stop.message != "Input past end of file") fail(stop.message.c_str(), {});

@@ -33,7 +33,8 @@ constexpr char kPartSeparator = '\xfe';
 char scratchFolder[] = "/tmp/vm-fuzz-run-XXXXXX";
 
 void removeScratchFolder() {
-    for (const char* name : {"DATI/Frasi", "DATI/Parole", "DATI/Parole2", "printer"}) ::unlink(name);
+    for (const char* name : {"DATI/Frasi", "DATI/Parole", "DATI/Parole2", "printer"})
+        ::unlink(name);
     ::rmdir("DATI");
     ::rmdir(scratchFolder);
 }
@@ -70,7 +71,8 @@ vm::ReplayScript keyScript(std::uint8_t clock, std::string_view part) {
     script.maxPolls = kMaxPolls;
     script.tick = 1 + clock % 64;  // larger ticks end the 5-second countdown in fewer polls
     // Half the runs start a few seconds before midnight, so countdowns and timings cross it.
-    script.clockStart = clock & 0x80 ? vm::kHundredthsPerDay - 1 - (clock & 0x3f) * 20 : 12 * 360000;
+    script.clockStart =
+        clock & 0x80 ? vm::kHundredthsPerDay - 1 - (clock & 0x3f) * 20 : 12 * 360000;
     script.printerFile = clock & 0x40 ? "printer" : "";
     long poll = 1;
     for (std::size_t i = 0; i + 1 < part.size(); i += 2) {

@@ -66,7 +66,9 @@ std::string replayReport(const Console& console, const ReplayDevices& devices, i
     out += "colours\n";
     for (const auto& row : console.grid) {
         for (const Cell& cell : row) {
-            out += (cell.character == ' ' || cell.character == 0) ? '.' : "0123456789abcdef"[cell.colour & 15];
+            out += (cell.character == ' ' || cell.character == 0)
+                       ? '.'
+                       : "0123456789abcdef"[cell.colour & 15];
         }
         out += '\n';
     }

@@ -38,9 +38,9 @@ protected:
     virtual void aboutToPoll(long) {}
 
 private:
-    ScriptedInput input_;            // the script's clock and keys
-    long bells_ = 0;                 // bells sounded so far
-    std::ofstream printer_;          // the printer file, open from the first byte printed
+    ScriptedInput input_;    // the script's clock and keys
+    long bells_ = 0;         // bells sounded so far
+    std::ofstream printer_;  // the printer file, open from the first byte printed
 };
 
 struct Console;

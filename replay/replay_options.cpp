@@ -47,12 +47,24 @@ bool decodeKeyText(const std::string& written, std::string& key) {
         }
         if (++i == written.size()) return false;
         switch (written[i]) {
-            case 'r': key += '\r'; break;
-            case 'e': key += '\x1b'; break;
-            case 'b': key += '\b'; break;
-            case 't': key += '\t'; break;
-            case '0': key += '\0'; break;
-            case '\\': key += '\\'; break;
+            case 'r':
+                key += '\r';
+                break;
+            case 'e':
+                key += '\x1b';
+                break;
+            case 'b':
+                key += '\b';
+                break;
+            case 't':
+                key += '\t';
+                break;
+            case '0':
+                key += '\0';
+                break;
+            case '\\':
+                key += '\\';
+                break;
             case 'x': {
                 if (i + 2 >= written.size()) return false;
                 int high = hexDigit(written[i + 1]);
@@ -62,7 +74,8 @@ bool decodeKeyText(const std::string& written, std::string& key) {
                 i += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     // Two characters only for a key without one, whose first is code 0.

@@ -36,7 +36,8 @@ long ScriptedInput::pollsUntilClockMoves(std::int32_t hundredths) const {
 
 std::int32_t ScriptedInput::clockHundredths() {
     const std::int64_t reading =
-        (script_.clockStart + static_cast<std::int64_t>(readings_) * script_.tick) % kHundredthsPerDay;
+        (script_.clockStart + static_cast<std::int64_t>(readings_) * script_.tick) %
+        kHundredthsPerDay;
     ++readings_;
     return static_cast<std::int32_t>(reading);
 }

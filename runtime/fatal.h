@@ -27,15 +27,15 @@ enum class FatalPlace {
     readPastEnd,           // an item read after the file's last one
     tableFull,             // an item that does not fit its table
     // composer
-    noRhymeSetPossible,    // no word of the list has four rhymes
+    noRhymeSetPossible,      // no word of the list has four rhymes
     rhymeAttemptsExhausted,  // no rhyme set came within the attempts allowed
-    phrasesExhausted,      // every phrase is already taken by an earlier line
+    phrasesExhausted,        // every phrase is already taken by an earlier line
     // ui
-    printerFailed,         // the printer refused the bytes
+    printerFailed,  // the printer refused the bytes
     // driver
-    outOfMemory,           // memory ran out anywhere (a vocabulary item of gigabytes)
+    outOfMemory,  // memory ran out anywhere (a vocabulary item of gigabytes)
 
-    count                  // not a place: how many there are. A new place goes above it.
+    count  // not a place: how many there are. A new place goes above it.
 };
 inline constexpr int kFatalPlaceCount = static_cast<int>(FatalPlace::count);
 

@@ -79,7 +79,11 @@ TEST(CommandLine, VersionAndUnknownArguments) {
     const Case cases[] = {
         {"--version", {"--version"}, 0, "versimacchinatore 2.1\n", ""},
         {"-V", {"-V"}, 0, "versimacchinatore 2.1\n", ""},
-        {"the first known argument answers", {"--version", "--help"}, 0, "versimacchinatore 2.1\n", ""},
+        {"the first known argument answers",
+         {"--version", "--help"},
+         0,
+         "versimacchinatore 2.1\n",
+         ""},
         {"options are matched with case", {"--Help"}, 2, "", unknown("--Help")},
         {"short options do not combine", {"-hV"}, 2, "", unknown("-hV")},
         {"a lone dash", {"-"}, 2, "", unknown("-")},
@@ -87,9 +91,16 @@ TEST(CommandLine, VersionAndUnknownArguments) {
         {"a plain word", {"poesia"}, 2, "", unknown("poesia")},
         {"an unknown argument after a known one", {"--help", "--bogus"}, 2, "", unknown("--bogus")},
         {"the first unknown argument is named", {"uno", "due"}, 2, "", unknown("uno")},
-        {"control bytes never reach the terminal", {"\x1b]0;titolo\x07\x7f"}, 2, "",
+        {"control bytes never reach the terminal",
+         {"\x1b]0;titolo\x07\x7f"},
+         2,
+         "",
          unknown("\\x1B]0;titolo\\x07\\x7F")},
-        {"bytes beyond ASCII are shown by number", {"citt\xc3\xa0"}, 2, "", unknown("citt\\xC3\\xA0")},
+        {"bytes beyond ASCII are shown by number",
+         {"citt\xc3\xa0"},
+         2,
+         "",
+         unknown("citt\\xC3\\xA0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,10 +118,11 @@ TEST(CommandLine, HelpTellsTheKeysTheVocabularyAndTheTerminalItNeeds) {
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(a.err, "");
         EXPECT_EQ(a.out.rfind("Uso: versimacchinatore [--help | --version]\n", 0), 0u) << a.out;
-        for (const char* told : {"80 colonne e 25 righe", "modo professionale", "1  nuova poesia",
-                                 "2  termina", "S  stampa", "P  modo professionale", "X  modo automatico",
-                                 "C  colori", "L, A  solo un segnale acustico", "DATI",
-                                 "/opt/giochi/versimacchinatore", "-V, --version"}) {
+        for (const char* told :
+             {"80 colonne e 25 righe", "modo professionale", "1  nuova poesia", "2  termina",
+              "S  stampa", "P  modo professionale", "X  modo automatico", "C  colori",
+              "L, A  solo un segnale acustico", "DATI", "/opt/giochi/versimacchinatore",
+              "-V, --version"}) {
             EXPECT_NE(a.out.find(told), std::string::npos) << told;
         }
         for (unsigned char byte : a.out) {

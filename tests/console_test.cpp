@@ -182,7 +182,9 @@ TEST(PrintFormatted, TemplatesOfTheSystem) {
         {"countdown 0.04", "##.# sec.", {0.04}, " 0.0 sec."},
         {"progress", " # / #   Tempo: ####.# sec ", {3, 4, 12.34}, " 3 / 4   Tempo:   12.3 sec "},
         {"start form", " 0 / #   Tempo:    0.0 sec ", {4}, " 0 / 4   Tempo:    0.0 sec "},
-        {"overflowing time", " # / #   Tempo: ####.# sec ", {2, 2, -86000.25},
+        {"overflowing time",
+         " # / #   Tempo: ####.# sec ",
+         {2, 2, -86000.25},
          " 2 / 2   Tempo: %-86000.3 sec "},
         {"fields without values are not written", "a # b # c", {1}, "a 1 b "},
         {"values past the last field start again", "x# y", {1, 2}, "x1 yx2 y"},
@@ -193,8 +195,12 @@ TEST(PrintFormatted, TemplatesOfTheSystem) {
         ConsoleFixture f;
         setCursor(f.console, 2, 1);
         switch (c.values.size()) {
-            case 1: printFormatted(f.console, c.templateText, {c.values[0]}); break;
-            case 2: printFormatted(f.console, c.templateText, {c.values[0], c.values[1]}); break;
+            case 1:
+                printFormatted(f.console, c.templateText, {c.values[0]});
+                break;
+            case 2:
+                printFormatted(f.console, c.templateText, {c.values[0], c.values[1]});
+                break;
             default:
                 printFormatted(f.console, c.templateText, {c.values[0], c.values[1], c.values[2]});
         }

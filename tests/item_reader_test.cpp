@@ -48,27 +48,36 @@ TEST(ItemRule, FileBytesGiveTheseItemsAndThenTheEnd) {
         {"spaces before a comma are trimmed", "A   ,B\r\n", {"A", "B"}},
         // Trimming.
         {"leading tabs and spaces go, trailing spaces go, trailing tab stays",
-         " \t X Y \t  \r\n", {"X Y \t"}},
+         " \t X Y \t  \r\n",
+         {"X Y \t"}},
         {"a trailing tab stays", "A\t\r\n", {"A\t"}},
         {"a space between words stays", "CIAO BELLA\r\n", {"CIAO BELLA"}},
         {"a tab before a quote makes it plain, quotes kept", "\t\"A\"\r\n", {"\"A\""}},
         {"a quote inside a plain item is a byte like any other", "A\"B\"\r\n", {"A\"B\""}},
         // Quotes.
         {"a quoted item keeps its comma and spaces", "\" A,  B \"\r\n", {" A,  B "}},
-        {"a quoted item keeps CR, LF and CR LF", "\"X\r\nY\nZ\rW\"\r\nV\r\n",
+        {"a quoted item keeps CR, LF and CR LF",
+         "\"X\r\nY\nZ\rW\"\r\nV\r\n",
          {"X\r\nY\nZ\rW", "V"}},
         {"spaces skipped before the opening quote", "   \"A\"\r\n", {"A"}},
         {"spaces after the closing quote, then a comma", "\"A\"   ,B\r\n", {"A", "B"}},
         {"spaces after the closing quote, then CR LF", "\"A\"  \r\nB\r\n", {"A", "B"}},
         {"another byte after the closing quote begins the next item", "\"A\"B\r\n", {"A", "B"}},
         {"a second quoted item on the same line", "\"A\" \"B\"\r\n", {"A", "B"}},
-        {"an LF after the closing quote is dropped before the next item", "\"A\"\nB\r\n",
+        {"an LF after the closing quote is dropped before the next item",
+         "\"A\"\nB\r\n",
          {"A", "B"}},
         {"an unclosed quote runs to the end of the file", "\"A,B\r\nC", {"A,B\r\nC"}},
         {"an empty quoted item", "\"\"\r\nB\r\n", {"", "B"}},
         // Ctrl-Z and NUL.
-        {"a Ctrl-Z ends the file", "A\r\nB\x1a" "C\r\n", {"A", "B"}},
-        {"a Ctrl-Z inside quotes ends the item and the file", "\"A\x1a" "B\"\r\nC\r\n", {"A"}},
+        {"a Ctrl-Z ends the file",
+         "A\r\nB\x1a"
+         "C\r\n",
+         {"A", "B"}},
+        {"a Ctrl-Z inside quotes ends the item and the file",
+         "\"A\x1a"
+         "B\"\r\nC\r\n",
+         {"A"}},
         {"a file of only Ctrl-Z has no item", "\x1a", {}},
         {"an empty file has no item", "", {}},
         {"NUL bytes are dropped in a plain item", bytes("A\0B\0\r\n"), {"AB"}},
@@ -198,10 +207,10 @@ TEST(ItemRule, ALongReadAsksEvery64KBWhetherToEndAndEndsThere) {
     struct Case {
         const char* name;
         std::string file;
-        int raiseAt;  // 0: never
-        std::string item;   // the item read, when the read is not ended
+        int raiseAt;       // 0: never
+        std::string item;  // the item read, when the read is not ended
         int asks;
-        long readAtMost;    // bytes taken from the file when the read ends
+        long readAtMost;  // bytes taken from the file when the read ends
     };
     const Case kCases[] = {
         {"a megabyte of NUL bytes before the item", nuls + "A\r\n", 0, "A", 16, 0},

@@ -103,41 +103,78 @@ TEST(BuildLine, DrawsWordArticlePhraseAndEndMarkInOrder) {
     };
     const Case cases[] = {
         {"rhyme word kept; a later line's old phrase does not count",
-         "CASA", 1, 3, {{2, 2}},
+         "CASA",
+         1,
+         3,
+         {{2, 2}},
          {indefinite(true), phrase(2), endMark(4)},
-         "CANTA UNA CASA:", 2, 5},
+         "CANTA UNA CASA:",
+         2,
+         5},
         {"fill word drawn first",
-         "", 2, 3, {{1, 1}},
+         "",
+         2,
+         3,
+         {{1, 1}},
          {fillWord(2), indefinite(false), phrase(3), endMark(9)},
-         "DORME GLI AMICI ", 3, 6},
+         "DORME GLI AMICI ",
+         3,
+         6},
         {"phrase drawn again while an earlier line has it",
-         "SPECCHIO", 3, 4, {{1, 1}, {2, 3}},
+         "SPECCHIO",
+         3,
+         4,
+         {{1, 1}, {2, 3}},
          {indefinite(false), phrase(1), phrase(3), phrase(1), phrase(2), endMark(1)},
-         "CANTA LO SPECCHIO;", 2, 2},
+         "CANTA LO SPECCHIO;",
+         2,
+         2},
         {"last line ends with a point and draws no end mark",
-         "ORA", 3, 3, {{1, 1}, {2, 2}},
+         "ORA",
+         3,
+         3,
+         {{1, 1}, {2, 2}},
          {indefinite(false), phrase(3)},
-         "DORME L' ORA.", 3, 4},
+         "DORME L' ORA.",
+         3,
+         4},
         {"as many phrases as lines: the last line takes the free one",
-         "CASA", 3, 3, {{1, 2}, {2, 3}},
+         "CASA",
+         3,
+         3,
+         {{1, 2}, {2, 3}},
          {indefinite(false), phrase(2), phrase(3), phrase(2), phrase(1)},
-         "SOTTO IL CIELO LA CASA.", 1, 5},
+         "SOTTO IL CIELO LA CASA.",
+         1,
+         5},
         {"an empty fill word",
-         "", 1, 2, {},
+         "",
+         1,
+         2,
+         {},
          {fillWord(4), indefinite(true), phrase(1), endMark(2)},
-         "SOTTO IL CIELO UNO .", 1, 2},
-        {"one-line poem",
-         "CASA", 1, 1, {},
-         {indefinite(false), phrase(3)},
-         "DORME LA CASA.", 3, 5},
+         "SOTTO IL CIELO UNO .",
+         1,
+         2},
+        {"one-line poem", "CASA", 1, 1, {}, {indefinite(false), phrase(3)}, "DORME LA CASA.", 3, 5},
         {"end mark 12 is a space",
-         "SPECCHIO", 1, 2, {},
+         "SPECCHIO",
+         1,
+         2,
+         {},
          {indefinite(true), phrase(2), endMark(12)},
-         "CANTA UNO SPECCHIO ", 2, 2},
+         "CANTA UNO SPECCHIO ",
+         2,
+         2},
         {"end mark 6",
-         "AMICI", 1, 2, {},
+         "AMICI",
+         1,
+         2,
+         {},
          {indefinite(true), phrase(1), endMark(6)},
-         "SOTTO IL CIELO I AMICI?", 1, 6},
+         "SOTTO IL CIELO I AMICI?",
+         1,
+         6},
     };
     for (const Case& c : cases) {
         const auto start = stateGiving(c.draws);
@@ -186,8 +223,7 @@ TEST(BuildLine, TooFewPhrasesStopsBeforeThePhraseDraw) {
                   c.message)
             << c.name;
         if (c.drawsBefore > 0) {
-            EXPECT_EQ(f.random.state, ReferenceRandom(777).stateAfter(c.drawsBefore))
-                << c.name;
+            EXPECT_EQ(f.random.state, ReferenceRandom(777).stateAfter(c.drawsBefore)) << c.name;
         }
     }
 }
@@ -208,9 +244,9 @@ TEST(BuildLine, WithoutPhrasesTheLineStartsWithTheEmptyPhraseOne) {
 }
 
 TEST(BuildLines, BuildsAndShowsEachLineInTurn) {
-    const auto start = stateGiving({
-        indefinite(false), phrase(1), endMark(3),               // line 1: its rhyme word kept
-        fillWord(5), indefinite(true), phrase(1), phrase(2)});  // line 2: the last
+    const auto start =
+        stateGiving({indefinite(false), phrase(1), endMark(3),  // line 1: its rhyme word kept
+                     fillWord(5), indefinite(true), phrase(1), phrase(2)});  // line 2: the last
     ASSERT_TRUE(start);
     LineFixture f;
     ModeFlags modes;

@@ -47,13 +47,14 @@ TEST(MenuItems, TextsNameTheStateEachToggleSwitchesTo) {
         MenuItems items;
         buildMenuItems(items, c.modes);
         const std::string expected[6] = {
-            kPrefix + "L - Legge   ",       kPrefix + "S - Stampa  " + kTrail,
+            kPrefix + "L - Legge   ",          kPrefix + "S - Stampa  " + kTrail,
             kPrefix + "A - Archivia" + kTrail, kPrefix + c.pro + kTrail,
             kPrefix + c.autoText + kTrail,     kPrefix + c.colour + kTrail,
         };
         for (std::size_t slot = 0; slot < 6; ++slot) {
             EXPECT_EQ(items.text[slot], expected[slot]) << c.name << ", slot " << slot;
-            EXPECT_EQ(items.text[slot].size(), slot == 0 ? 44u : 50u) << c.name << ", slot " << slot;
+            EXPECT_EQ(items.text[slot].size(), slot == 0 ? 44u : 50u)
+                << c.name << ", slot " << slot;
         }
     }
 }
@@ -62,9 +63,8 @@ TEST(MenuRotation, FromPositionZeroEveryTurnTakes599Polls) {
     MenuRun run(keyScript({}, 1299));
     run.run();
     ASSERT_FALSE(run.outcome.has_value());
-    const Runs expected = {{0, 100}, {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 98},
-                           {0, 101}, {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 98},
-                           {0, 101}, {1, 1}};
+    const Runs expected = {{0, 100}, {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 98},  {0, 101},
+                           {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 98},  {0, 101}, {1, 1}};
     EXPECT_EQ(itemRuns(run, 1299), expected);
     EXPECT_EQ(run.rowAfter(1), menuRow(kPrefix + "L - Legge   "));
     EXPECT_EQ(run.rowAfter(101), menuRow(kPrefix + "S - Stampa  " + kTrail));
@@ -97,18 +97,42 @@ TEST(MenuToggles, ResetThePositionAndShowTheNewTextAtTheNextPoll) {
         Runs runs;             // items shown after polls 1 to 450
     };
     const Case cases[] = {
-        {"P switches professional mode on", "P", allModes(kOff), ModeFlags{kOn, kOff, kOff},
-         "P - Pro  OFF", {{0, 50}, {3, 100}, {4, 100}, {5, 98}, {0, 101}, {1, 1}}},
-        {"p switches professional mode off", "p", allModes(kOn), ModeFlags{kOff, kOn, kOn},
-         "P - Pro  ON ", {{0, 50}, {3, 100}, {4, 100}, {5, 98}, {0, 101}, {1, 1}}},
-        {"X switches auto mode on", "X", allModes(kOff), ModeFlags{kOff, kOn, kOff},
-         "X - Auto OFF", {{0, 50}, {4, 100}, {5, 98}, {0, 101}, {1, 100}, {2, 1}}},
-        {"x switches auto mode off", "x", allModes(kOn), ModeFlags{kOn, kOff, kOn},
-         "X - Auto ON ", {{0, 50}, {4, 100}, {5, 98}, {0, 101}, {1, 100}, {2, 1}}},
-        {"C switches colour mode on", "C", allModes(kOff), ModeFlags{kOff, kOff, kOn},
-         "C - Col  OFF", {{0, 50}, {5, 98}, {0, 101}, {1, 100}, {2, 100}, {3, 1}}},
-        {"c switches colour mode off", "c", allModes(kOn), ModeFlags{kOn, kOn, kOff},
-         "C - Col  ON ", {{0, 50}, {5, 98}, {0, 101}, {1, 100}, {2, 100}, {3, 1}}},
+        {"P switches professional mode on",
+         "P",
+         allModes(kOff),
+         ModeFlags{kOn, kOff, kOff},
+         "P - Pro  OFF",
+         {{0, 50}, {3, 100}, {4, 100}, {5, 98}, {0, 101}, {1, 1}}},
+        {"p switches professional mode off",
+         "p",
+         allModes(kOn),
+         ModeFlags{kOff, kOn, kOn},
+         "P - Pro  ON ",
+         {{0, 50}, {3, 100}, {4, 100}, {5, 98}, {0, 101}, {1, 1}}},
+        {"X switches auto mode on",
+         "X",
+         allModes(kOff),
+         ModeFlags{kOff, kOn, kOff},
+         "X - Auto OFF",
+         {{0, 50}, {4, 100}, {5, 98}, {0, 101}, {1, 100}, {2, 1}}},
+        {"x switches auto mode off",
+         "x",
+         allModes(kOn),
+         ModeFlags{kOn, kOff, kOn},
+         "X - Auto ON ",
+         {{0, 50}, {4, 100}, {5, 98}, {0, 101}, {1, 100}, {2, 1}}},
+        {"C switches colour mode on",
+         "C",
+         allModes(kOff),
+         ModeFlags{kOff, kOff, kOn},
+         "C - Col  OFF",
+         {{0, 50}, {5, 98}, {0, 101}, {1, 100}, {2, 100}, {3, 1}}},
+        {"c switches colour mode off",
+         "c",
+         allModes(kOn),
+         ModeFlags{kOn, kOn, kOff},
+         "C - Col  ON ",
+         {{0, 50}, {5, 98}, {0, 101}, {1, 100}, {2, 100}, {3, 1}}},
     };
     for (const Case& c : cases) {
         MenuRun run(keyScript({{50, c.key}}, 450));
@@ -256,8 +280,11 @@ TEST(MenuKeys, NewPoemAndEndReturnAfterOneBell) {
         {"2 ends the program", {{40, "2"}}, MenuOutcome::end, 40, 1},
         {"a key waiting before the first poll", {{1, "2"}}, MenuOutcome::end, 1, 1},
         {"after L and a toggle", {{10, "L"}, {20, "P"}, {30, "1"}}, MenuOutcome::newPoem, 30, 3},
-        {"two waiting keys: the first is taken first", {{5, "q"}, {5, "2"}, {5, "1"}},
-         MenuOutcome::end, 6, 1},
+        {"two waiting keys: the first is taken first",
+         {{5, "q"}, {5, "2"}, {5, "1"}},
+         MenuOutcome::end,
+         6,
+         1},
     };
     for (const Case& c : cases) {
         MenuRun run(keyScript(c.keys, 1000));

@@ -41,17 +41,20 @@ TEST(ColourRuns, CoverTheRowWithBlanksInTheRunTheyStandIn) {
     const Case cases[] = {
         {"a blank row is one run in white", rowWith({}), {{15, 80, blanks(80)}}},
         {"leading blanks join the first run, trailing ones the last",
-         rowWith({{11, "CIAO", 10}}), {{10, 80, blanks(10) + "CIAO" + blanks(66)}}},
+         rowWith({{11, "CIAO", 10}}),
+         {{10, 80, blanks(10) + "CIAO" + blanks(66)}}},
         {"blanks between two colours stay with the run before them",
          rowWith({{1, "AB", 12}, {5, "CD", 2}}),
          {{12, 4, "AB  "}, {2, 76, "CD" + blanks(74)}}},
         {"a blank written in another colour changes no run",
-         rowWith({{1, "A", 4}, {2, " ", 9}, {3, "B", 4}}), {{4, 80, "A B" + blanks(77)}}},
+         rowWith({{1, "A", 4}, {2, " ", 9}, {3, "B", 4}}),
+         {{4, 80, "A B" + blanks(77)}}},
         {"the same colour again after another starts a new run",
          rowWith({{1, "A", 4}, {2, "B", 5}, {3, "C", 4}}),
          {{4, 1, "A"}, {5, 1, "B"}, {4, 78, "C" + blanks(77)}}},
         {"every cell its own colour up to the row's end",
-         rowWith({{79, "x", 1}, {80, "y", 14}}), {{1, 79, blanks(78) + "x"}, {14, 1, "y"}}},
+         rowWith({{79, "x", 1}, {80, "y", 14}}),
+         {{1, 79, blanks(78) + "x"}, {14, 1, "y"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(colourRuns(c.row), c.runs) << c.name;
@@ -66,7 +69,8 @@ TEST(ColourRuns, ShowEveryByteAsItsGlyph) {
     row[1] = Cell{13, 3};
     row[2] = Cell{130, 3};
     row[3] = Cell{255, 6};
-    const std::vector<ColourRun> expected = {{3, 3, " \u266A\u00E9"}, {6, 77, "\u00A0" + blanks(76)}};
+    const std::vector<ColourRun> expected = {{3, 3, " \u266A\u00E9"},
+                                             {6, 77, "\u00A0" + blanks(76)}};
     EXPECT_EQ(colourRuns(row), expected);
     EXPECT_EQ(rowText(row), " \u266A\u00E9\u00A0" + blanks(76));
 }
@@ -78,7 +82,8 @@ TEST(PrintArea, TakesEachCarriageReturnAndLineFeedPairAsALineBreak) {
         std::string text;
     };
     const Case cases[] = {
-        {"lines of a poem", {" \r\n", "  ", "PRIMO VERSO,\r\n", "  ", "SECONDO.\r\n"},
+        {"lines of a poem",
+         {" \r\n", "  ", "PRIMO VERSO,\r\n", "  ", "SECONDO.\r\n"},
          " \n  PRIMO VERSO,\n  SECONDO.\n"},
         {"a pair split between two sends", {"A\r", "\nB"}, "A\nB"},
         {"a lone line feed and a lone return are glyphs", {"A\nB\rC"}, "A\u25D9B\u266AC"},
@@ -133,9 +138,11 @@ TEST(Announcer, TellsWhatWasWrittenBetweenTwoPollsWhenItIsMoreThanOneRow) {
               "                            1 - Nuova Poesia\n          PRIMO VERSO,\n"
               "          SECONDO.")
         << "a finished poem, rows in order, blanks at their ends left out";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {3, line}, {4, lastLine}})), "")
+    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {3, line}, {4, lastLine}})),
+              "")
         << "the same screen again";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuSecond}, {3, line}, {4, lastLine}})), "")
+    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuSecond}, {3, line}, {4, lastLine}})),
+              "")
         << "only the rotating menu changed";
     EXPECT_EQ(announcementAtPoll(announcer,
                                  gridWith({{1, menuSecond}, {3, lineInColour}, {4, lastLine}})),

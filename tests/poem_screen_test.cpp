@@ -67,9 +67,11 @@ TEST(StatusLine, ProgressAndFinalFormsShowTheElapsedSeconds) {
          [](Console& c, Clock& k, double t) { showStanzaProgress(c, k, 2, 3, t); },
          " 2 / 4   Tempo:   12.3 sec "},
         {"final form of 3 stanzas", 12 * 360000, 43200 - 12.34,
-         [](Console& c, Clock& k, double t) { showFinalStatus(c, k, 3, t); }, " 4 / 4   Tempo:   12.3 sec "},
+         [](Console& c, Clock& k, double t) { showFinalStatus(c, k, 3, t); },
+         " 4 / 4   Tempo:   12.3 sec "},
         {"final form of 1 stanza", 12 * 360000, 43200 - 12.34,
-         [](Console& c, Clock& k, double t) { showFinalStatus(c, k, 1, t); }, " 2 / 2   Tempo:   12.3 sec "},
+         [](Console& c, Clock& k, double t) { showFinalStatus(c, k, 1, t); },
+         " 2 / 2   Tempo:   12.3 sec "},
         {"across midnight", 100, 86399,
          [](Console& c, Clock& k, double t) { showStanzaProgress(c, k, 1, 1, t); },
          " 1 / 2   Tempo:    2.0 sec "},
@@ -251,8 +253,8 @@ TEST(RedrawPoem, LastLineOfA21LinePoem) {
     };
     const Case cases[] = {
         {"40 characters: no scroll", sp(10) + std::string(30, 'U'), false, "", ""},
-        {"41 characters: the 40 spaces end row 24 and scroll", sp(10) + std::string(31, 'U'),
-         true, over(sp(10) + std::string(31, 'U'), 'o'), over(sp(40), 'w')},
+        {"41 characters: the 40 spaces end row 24 and scroll", sp(10) + std::string(31, 'U'), true,
+         over(sp(10) + std::string(31, 'U'), 'o'), over(sp(40), 'w')},
         {"80 characters", sp(10) + std::string(70, 'U'), true, sp(10) + std::string(70, 'U'),
          over(sp(40), 'w')},
         {"90 characters wrap at column 80", ninety, true, ninety.substr(0, 80),
@@ -261,7 +263,7 @@ TEST(RedrawPoem, LastLineOfA21LinePoem) {
     for (const Case& c : cases) {
         ConsoleFixture f;
         fillScreen(f.console, 'o');
-        fillRow(f.console, 1, 's');   // the status line
+        fillRow(f.console, 1, 's');  // the status line
         fillRow(f.console, 2, 'b');
         fillRow(f.console, 24, 'w');
         fillRow(f.console, 25, 'z');

@@ -59,9 +59,8 @@ TEST(AssignLinesToStanzas, DealsRoundRobinOverAllFiveSlots) {
         {"2, 1: passes the empty slots 3 to 5 and wraps", {2, 1}, {1, 2, 1}},
         {"1, 0, 0, 0, 3: wraps after slot 5 back to 5", {1, 0, 0, 0, 3}, {1, 5, 5, 5}},
         {"one line", {0, 1}, {2}},
-        {"5, 5, 5, 5, 1",
-         {5, 5, 5, 5, 1},
-         {1, 2, 3, 4, 5, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},
+        {"5, 5, 5, 5, 1", {5, 5, 5, 5, 1}, {1, 2, 3, 4, 5, 1, 2, 3, 4, 1, 2,
+                                            3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         Poem poem;

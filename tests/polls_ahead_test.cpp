@@ -90,11 +90,11 @@ Outcome runWhole(ReplayScript script, bool onePollAtATime, const TempDir& dir) {
     return outcome;
 }
 
-ReplayScript scriptOf(const char* clock, std::int32_t tick, std::vector<std::pair<long, std::string>> keys,
-                      long maxPolls) {
+ReplayScript scriptOf(const char* clock, std::int32_t tick,
+                      std::vector<std::pair<long, std::string>> keys, long maxPolls) {
     ReplayScript script;
-    std::vector<std::string> args = {"--clock", clock, "--tick", std::to_string(tick),
-                                     "--max-polls", std::to_string(maxPolls)};
+    std::vector<std::string> args = {
+        "--clock", clock, "--tick", std::to_string(tick), "--max-polls", std::to_string(maxPolls)};
     std::string error;
     EXPECT_TRUE(parseReplayOptions(args, script, error)) << error;
     for (auto& [poll, key] : keys) script.keys.emplace(poll, std::move(key));
@@ -121,13 +121,27 @@ TEST(PollsAhead, WholeRunsComeOutAsWithOnePollAtATime) {
         {"a tick of almost a day", "12:00:00.00", kHundredthsPerDay - 1, {}, 700},
         {"across midnight", "23:59:58.50", 1, {}, 1300},
         {"across midnight with tick 9", "23:59:57.00", 9, {}, 1300},
-        {"menu commands, toggles and a new poem", "12:00:00.00", 1,
-         {{620, "L"}, {700, "P"}, {701, "x"}, {850, "C"}, {990, "A"}, {1100, "1"}, {1400, "X"},
+        {"menu commands, toggles and a new poem",
+         "12:00:00.00",
+         1,
+         {{620, "L"},
+          {700, "P"},
+          {701, "x"},
+          {850, "C"},
+          {990, "A"},
+          {1100, "1"},
+          {1400, "X"},
           {2100, "2"}},
          5000},
-        {"keys on the same poll and back to back", "12:00:00.00", 2,
-         {{510, "c"}, {510, "c"}, {511, "p"}, {512, "\r"}, {900, std::string("\0;", 2)}}, 1500},
-        {"printing takes polls of its own", "12:00:00.00", 1, {{600, "S"}, {605, "S"}, {900, "2"}},
+        {"keys on the same poll and back to back",
+         "12:00:00.00",
+         2,
+         {{510, "c"}, {510, "c"}, {511, "p"}, {512, "\r"}, {900, std::string("\0;", 2)}},
+         1500},
+        {"printing takes polls of its own",
+         "12:00:00.00",
+         1,
+         {{600, "S"}, {605, "S"}, {900, "2"}},
          3000},
         {"the last poll allowed is the one before a key", "12:00:00.00", 1, {{801, "1"}}, 800},
     };

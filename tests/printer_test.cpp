@@ -70,8 +70,8 @@ TEST(PrinterRule, PoemLinesOfEveryLength) {
         {"160: two full lines, then an empty one", 160,
          " \r\n  \r\n" + t160.substr(0, 80) + kEnd + t160.substr(80) + kEnd + kEnd},
         {"200: broken after every 80th character", 200,
-         " \r\n  \r\n" + t200.substr(0, 80) + kEnd + t200.substr(80, 80) + kEnd +
-             t200.substr(160) + kEnd},
+         " \r\n  \r\n" + t200.substr(0, 80) + kEnd + t200.substr(80, 80) + kEnd + t200.substr(160) +
+             kEnd},
     };
     for (const Case& c : cases) {
         PrinterFixture f;
@@ -97,20 +97,32 @@ TEST(PrinterRule, FitTestAutomaticBreakAndControlBytes) {
     const Case cases[] = {
         {"a text ended by the next line", {{false, "ab"}, {true, "cd"}}, "abcd\r\n", 0},
         {"an empty line is a line end alone", {{true, ""}}, "\r\n", 0},
-        {"a text that does not fit starts a new line", {{false, "abc"}, {false, a78}},
-         "abc\r\n" + a78, 78},
-        {"a text that just fits breaks at column 80", {{false, "  "}, {false, a78}},
-         "  " + a78 + kEnd, 0},
-        {"a long text at column 0 gets no line end first", {{false, z100}},
-         z100.substr(0, 80) + kEnd + z100.substr(80), 20},
+        {"a text that does not fit starts a new line",
+         {{false, "abc"}, {false, a78}},
+         "abc\r\n" + a78,
+         78},
+        {"a text that just fits breaks at column 80",
+         {{false, "  "}, {false, a78}},
+         "  " + a78 + kEnd,
+         0},
+        {"a long text at column 0 gets no line end first",
+         {{false, z100}},
+         z100.substr(0, 80) + kEnd + z100.substr(80),
+         20},
         // Control bytes take a column but never cause the break themselves.
         {"a tab counts towards the break", {{true, a78 + "\tbc"}}, a78 + "\tb\r\nc\r\n", 0},
-        {"a printable byte past column 80 breaks", {{true, a79 + "\x07" + "b"}},
-         a79 + "\x07" + "b\r\n\r\n", 0},
-        {"a control byte alone at column 80 does not break", {{false, a79 + "\x01"}},
-         a79 + "\x01", 80},
-        {"the fit test counts a control byte", {{false, "\x01"}, {false, q80}},
-         "\x01\r\n" + q80 + kEnd, 0},
+        {"a printable byte past column 80 breaks",
+         {{true, a79 + "\x07" + "b"}},
+         a79 + "\x07" + "b\r\n\r\n",
+         0},
+        {"a control byte alone at column 80 does not break",
+         {{false, a79 + "\x01"}},
+         a79 + "\x01",
+         80},
+        {"the fit test counts a control byte",
+         {{false, "\x01"}, {false, q80}},
+         "\x01\r\n" + q80 + kEnd,
+         0},
     };
     for (const Case& c : cases) {
         PrinterFixture f;
@@ -229,8 +241,7 @@ TEST(PrintPoem, PrinterFailuresAreFatal) {
     PrinterFixture f;
     f.devices.capturePrinter = false;
     const Poem poem = poemOf({"          UNA."});
-    EXPECT_EQ(fatalMessageOf([&] { printPoem(f.console, poem, f.printer); }),
-              "Device unavailable");
+    EXPECT_EQ(fatalMessageOf([&] { printPoem(f.console, poem, f.printer); }), "Device unavailable");
 }
 
 TEST(PrintCommand, KeysTakenWhilePrintingReachTheMenu) {
@@ -247,26 +258,53 @@ TEST(PrintCommand, KeysTakenWhilePrintingReachTheMenu) {
     const Runs goesOn = {{0, 103}, {1, 7}};
     const Case cases[] = {
         {"no key: the menu goes on", {{10, "S"}}, 1, {kOff, kOff, kOff}, goesOn, false},
-        {"capital X on the last line toggles auto mode", {{10, "S"}, {13, "X"}}, 2,
-         {kOff, kOn, kOff}, {{0, 13}, {4, 97}}, false},
-        {"lower-case x on the last line does nothing", {{10, "S"}, {13, "x"}}, 1,
-         {kOff, kOff, kOff}, goesOn, false},
-        {"capital P toggles professional mode", {{10, "S"}, {13, "P"}}, 2, {kOn, kOff, kOff},
-         {{0, 13}, {3, 97}}, false},
-        {"capital C toggles colour mode", {{10, "S"}, {13, "C"}}, 2, {kOff, kOff, kOn},
-         {{0, 13}, {5, 97}}, false},
-        {"capital A sounds its bell", {{10, "S"}, {13, "A"}}, 2, {kOff, kOff, kOff}, goesOn,
+        {"capital X on the last line toggles auto mode",
+         {{10, "S"}, {13, "X"}},
+         2,
+         {kOff, kOn, kOff},
+         {{0, 13}, {4, 97}},
          false},
+        {"lower-case x on the last line does nothing",
+         {{10, "S"}, {13, "x"}},
+         1,
+         {kOff, kOff, kOff},
+         goesOn,
+         false},
+        {"capital P toggles professional mode",
+         {{10, "S"}, {13, "P"}},
+         2,
+         {kOn, kOff, kOff},
+         {{0, 13}, {3, 97}},
+         false},
+        {"capital C toggles colour mode",
+         {{10, "S"}, {13, "C"}},
+         2,
+         {kOff, kOff, kOn},
+         {{0, 13}, {5, 97}},
+         false},
+        {"capital A sounds its bell", {{10, "S"}, {13, "A"}}, 2, {kOff, kOff, kOff}, goesOn, false},
         {"L is not tested again", {{10, "S"}, {13, "L"}}, 1, {kOff, kOff, kOff}, goesOn, false},
         {"S is not tested again", {{10, "S"}, {13, "S"}}, 1, {kOff, kOff, kOff}, goesOn, false},
         {"1 is not tested again", {{10, "S"}, {13, "1"}}, 1, {kOff, kOff, kOff}, goesOn, false},
         {"2 is not tested again", {{10, "S"}, {13, "2"}}, 1, {kOff, kOff, kOff}, goesOn, false},
-        {"X during an earlier line is lost", {{10, "S"}, {12, "X"}}, 1, {kOff, kOff, kOff},
-         goesOn, false},
-        {"two keys during the first line are both lost", {{10, "S"}, {11, "P"}, {11, "X"}}, 1,
-         {kOff, kOff, kOff}, goesOn, false},
-        {"a key behind the last poll's waits for the menu", {{10, "S"}, {13, "X"}, {13, "2"}}, 3,
-         {kOff, kOn, kOff}, {{0, 13}, {4, 1}}, true},
+        {"X during an earlier line is lost",
+         {{10, "S"}, {12, "X"}},
+         1,
+         {kOff, kOff, kOff},
+         goesOn,
+         false},
+        {"two keys during the first line are both lost",
+         {{10, "S"}, {11, "P"}, {11, "X"}},
+         1,
+         {kOff, kOff, kOff},
+         goesOn,
+         false},
+        {"a key behind the last poll's waits for the menu",
+         {{10, "S"}, {13, "X"}, {13, "2"}},
+         3,
+         {kOff, kOn, kOff},
+         {{0, 13}, {4, 1}},
+         true},
     };
     const std::string copy = " \r\n            UNA.\r\n            DUE.\r\n            TRE.\r\n";
     for (const Case& c : cases) {
@@ -290,12 +328,12 @@ protected:
     void SetUp() override {
         // Short phrases and words keep every indented line within the 70 shown columns.
         const char* const phrases[] = {
-            "SOTTO IL CIELO", "NEL SILENZIO",  "PIANO PIANO",     "DOPO LA PIOGGIA",
-            "SENZA PAROLE",   "TRA LE FOGLIE", "IN FONDO AL CUORE", "OLTRE IL MARE",
-            "COME SEMPRE",    "PER UN ISTANTE", "LUNGO IL FIUME", "SU PER IL MONTE",
-            "ALLA FINESTRA",  "DENTRO LA SERA", "CON DOLCEZZA",   "NEL VENTO",
-            "FRA LE STELLE",  "A MEZZANOTTE",  "SUL SENTIERO",    "NELLA NEBBIA",
-            "VICINO AL FUOCO", "ALL'ALBA",     "DI NASCOSTO",     "IN SOGNO",
+            "SOTTO IL CIELO",  "NEL SILENZIO",   "PIANO PIANO",       "DOPO LA PIOGGIA",
+            "SENZA PAROLE",    "TRA LE FOGLIE",  "IN FONDO AL CUORE", "OLTRE IL MARE",
+            "COME SEMPRE",     "PER UN ISTANTE", "LUNGO IL FIUME",    "SU PER IL MONTE",
+            "ALLA FINESTRA",   "DENTRO LA SERA", "CON DOLCEZZA",      "NEL VENTO",
+            "FRA LE STELLE",   "A MEZZANOTTE",   "SUL SENTIERO",      "NELLA NEBBIA",
+            "VICINO AL FUOCO", "ALL'ALBA",       "DI NASCOSTO",       "IN SOGNO",
             "PER SEMPRE"};
         std::string frasi;
         for (const char* phrase : phrases) frasi += std::string(phrase) + kEnd;
@@ -390,8 +428,8 @@ TEST_F(PrintThroughReplay, PrinterFileHoldsTheExactBytesOfEveryCopy) {
     // The countdown ends near poll 500, so the menu is running by poll 1000. This clock gives a
     // poem of several lines, some of them ended by a space.
     const Report report =
-        parseReport(replay({"--clock", "09:30:02.00", "--key", "1000:S", "--key", "1050:s",
-                            "--key", "1100:2", "--printer", "printed.prn"}));
+        parseReport(replay({"--clock", "09:30:02.00", "--key", "1000:S", "--key", "1050:s", "--key",
+                            "1100:2", "--printer", "printed.prn"}));
     ASSERT_EQ(report.screen.size(), 25u);
     const std::vector<std::string> head = {"exit 0", "polls 1100", "bells 3", "cursor 2 1"};
     EXPECT_EQ(report.head, head);

@@ -22,14 +22,14 @@ class RecordingDevices : public ReplayDevices {
 public:
     explicit RecordingDevices(ReplayScript script) : ReplayDevices(std::move(script)) {}
 
-    const Console* console = nullptr;       // whose row 1 is taken at every poll
-    std::vector<std::string> rowOne;        // [k]: row 1 after poll k; [0]: before the first
-    std::vector<std::size_t> printedBefore; // [k - 1]: printer bytes sent before poll k
-    std::function<void(long)> beforePoll;   // called with the number of the poll about to run
-    bool capturePrinter = true;             // false: the replay's own printer (absent here)
-    std::string printerFailure;             // when set, every send fails with it
-    std::string printed;                    // every byte the printer took, in order
-    long sends = 0;                         // calls of printerSend
+    const Console* console = nullptr;        // whose row 1 is taken at every poll
+    std::vector<std::string> rowOne;         // [k]: row 1 after poll k; [0]: before the first
+    std::vector<std::size_t> printedBefore;  // [k - 1]: printer bytes sent before poll k
+    std::function<void(long)> beforePoll;    // called with the number of the poll about to run
+    bool capturePrinter = true;              // false: the replay's own printer (absent here)
+    std::string printerFailure;              // when set, every send fails with it
+    std::string printed;                     // every byte the printer took, in order
+    long sends = 0;                          // calls of printerSend
 
     std::string printerSend(std::string_view bytes) override {
         ++sends;
@@ -82,12 +82,13 @@ struct MenuRun {
         try {
             outcome = runMenu(console, modes, items, position, poem, printer);
             devices.snapshot();
-        } catch (const PowerOff&) {
-        }
+        } catch (const PowerOff&) {}
     }
 
     // Row 1 after poll k.
-    const std::string& rowAfter(long k) const { return devices.rowOne.at(static_cast<std::size_t>(k)); }
+    const std::string& rowAfter(long k) const {
+        return devices.rowOne.at(static_cast<std::size_t>(k));
+    }
 };
 
 // The menu item that row 1 shows, told by its command letter text at columns 61 to 69; -1 for

@@ -34,13 +34,11 @@ constexpr int kPhrases = 30;
 // Every word starts with a consonant and a vowel and ends in E or O: class 1, "IL" or "UN".
 const char* const kStems[] = {"BA", "CE", "DI", "FO", "GU", "LA", "ME",
                               "NI", "PO", "RU", "SA", "TE", "VI", "ZO"};
-const char* const kEndings[] = {"RE", "NE", "TO", "LO", "SCO", "RINO", "LLO", "NTE", "RTO",
-                                "MO", "GNO"};
+const char* const kEndings[] = {"RE",  "NE",  "TO",  "LO", "SCO", "RINO",
+                                "LLO", "NTE", "RTO", "MO", "GNO"};
 const char* const kSecondFile[] = {"BARE", "CERE", "DIRE"};
 
-std::string firstFileWord(int i) {
-    return std::string(kStems[i % 14]) + kEndings[(i / 14) % 11];
-}
+std::string firstFileWord(int i) { return std::string(kStems[i % 14]) + kEndings[(i / 14) % 11]; }
 
 void writeVocabulary(const TempDir& dir) {
     std::string phrases;

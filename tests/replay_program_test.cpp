@@ -175,11 +175,12 @@ TEST(TitleCountdown, ShowsTheRemainingTimeOfThePassBefore) {
         {"single-precision clock", {"--max-polls", "16"}, 16, " 4.9 sec."},
         {"half way", {"--max-polls", "250"}, 250, " 2.5 sec."},
         {"the last value above 0 shows as 0.0", {"--max-polls", "499"}, 499, " 0.0 sec."},
-        {"a frozen clock never counts down", {"--tick", "0", "--max-polls", "50"}, 50,
-         " 5.0 sec."},
+        {"a frozen clock never counts down", {"--tick", "0", "--max-polls", "50"}, 50, " 5.0 sec."},
         {"one-second ticks", {"--tick", "100", "--max-polls", "4"}, 4, " 2.0 sec."},
-        {"counted across midnight", {"--clock", "23:59:58.00", "--tick", "100", "--max-polls", "3"},
-         3, " 3.0 sec."},
+        {"counted across midnight",
+         {"--clock", "23:59:58.00", "--tick", "100", "--max-polls", "3"},
+         3,
+         " 3.0 sec."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,22 +271,46 @@ TEST(VocabularyFailures, ReportOnTheTitleScreenWithTheirMessages) {
     };
     const Case cases[] = {
         {"no phrase file", {std::nullopt, words, "*\r\n"}, false, "File not found", kLightRed},
-        {"phrase file is a folder", {std::nullopt, words, "*\r\n"}, true, "Path/File access error",
+        {"phrase file is a folder",
+         {std::nullopt, words, "*\r\n"},
+         true,
+         "Path/File access error",
          kLightRed},
-        {"phrase file without terminator", {"UNA\r\nDUE\r\n", words, "*\r\n"}, false,
-         "Input past end of file", kLightRed},
-        {"201 phrases", {numberedLines("F", 201) + "*\r\n", words, "*\r\n"}, false,
-         "Subscript out of range", kLightRed},
-        {"no first word file", {kPhrases, std::nullopt, "*\r\n"}, false, "File not found",
+        {"phrase file without terminator",
+         {"UNA\r\nDUE\r\n", words, "*\r\n"},
+         false,
+         "Input past end of file",
+         kLightRed},
+        {"201 phrases",
+         {numberedLines("F", 201) + "*\r\n", words, "*\r\n"},
+         false,
+         "Subscript out of range",
+         kLightRed},
+        {"no first word file",
+         {kPhrases, std::nullopt, "*\r\n"},
+         false,
+         "File not found",
          kLightGrey},
-        {"first word file of 999 words", {kPhrases, numberedLines("P", 999), "*\r\n"}, false,
-         "Input past end of file", kLightGrey},
-        {"no second word file", {kPhrases, words, std::nullopt}, false, "File not found",
+        {"first word file of 999 words",
+         {kPhrases, numberedLines("P", 999), "*\r\n"},
+         false,
+         "Input past end of file",
          kLightGrey},
-        {"second word file without terminator", {kPhrases, words, "ALFA\r\n"}, false,
-         "Input past end of file", kLightGrey},
-        {"1001 words in the second file", {kPhrases, words, numberedLines("S", 1001) + "*\r\n"},
-         false, "Subscript out of range", kLightGrey},
+        {"no second word file",
+         {kPhrases, words, std::nullopt},
+         false,
+         "File not found",
+         kLightGrey},
+        {"second word file without terminator",
+         {kPhrases, words, "ALFA\r\n"},
+         false,
+         "Input past end of file",
+         kLightGrey},
+        {"1001 words in the second file",
+         {kPhrases, words, numberedLines("S", 1001) + "*\r\n"},
+         false,
+         "Subscript out of range",
+         kLightGrey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,7 +328,8 @@ TEST(VocabularyFailures, ReportOnTheTitleScreenWithTheirMessages) {
 TEST(VocabularyFailures, TheLocationNamesTheVocabularyModuleAndAHexAddress) {
     TempDir dir;
     const RunResult run = runReplay(dir.path(), {});
-    const std::regex row("\nPath not found in module VOCABULA at address [0-9A-F]{4}:[0-9A-F]{4} {26}\n");
+    const std::regex row(
+        "\nPath not found in module VOCABULA at address [0-9A-F]{4}:[0-9A-F]{4} {26}\n");
     EXPECT_TRUE(std::regex_search(run.out, row)) << run.out;
 }
 
@@ -326,9 +352,11 @@ TEST(ProgramRun, KeyTwoEndsItAtTheFirstPollOfTheMenu) {
         // 500 polls of the countdown, then the menu's first poll reads the 2 and sounds the bell.
         {"a 2 after the countdown", {"--key", "501:2"}, "exit 0\npolls 501\nbells 1\n"},
         // The countdown takes the x; the 2 behind it waits in the queue for the menu.
-        {"a 2 typed behind the countdown's key", {"--key", "1:x", "--key", "1:2"},
+        {"a 2 typed behind the countdown's key",
+         {"--key", "1:x", "--key", "1:2"},
          "exit 0\npolls 2\nbells 1\n"},
-        {"two keys at the third poll: the countdown takes one", {"--key", "3:x", "--key", "3:2"},
+        {"two keys at the third poll: the countdown takes one",
+         {"--key", "3:x", "--key", "3:2"},
          "exit 0\npolls 4\nbells 1\n"},
     };
     for (const Case& c : cases) {

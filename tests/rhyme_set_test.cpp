@@ -165,24 +165,38 @@ TEST(BuildRhymeSet, TooFewRhymesStopsBeforeAnyDraw) {
         bool possible;
     };
     const Case cases[] = {
-        {"only 3 other words share an ending", kOff, {"MARE", "CARE", "DIRE", "PURE", "SOLE"},
+        {"only 3 other words share an ending",
+         kOff,
+         {"MARE", "CARE", "DIRE", "PURE", "SOLE"},
          false},
         {"4 other words share an ending", kOff, {"MARE", "CARE", "DIRE", "PURE", "CUORE"}, true},
-        {"copies of one word are not rhymes of it", kOff, {"MARE", "MARE", "MARE", "MARE", "MARE"},
+        {"copies of one word are not rhymes of it",
+         kOff,
+         {"MARE", "MARE", "MARE", "MARE", "MARE"},
          false},
-        {"but 4 copies rhyme with another word", kOff, {"MARE", "MARE", "MARE", "MARE", "CARE"},
+        {"but 4 copies rhyme with another word",
+         kOff,
+         {"MARE", "MARE", "MARE", "MARE", "CARE"},
          true},
         {"a two-letter word is its own ending", kOff, {"RE", "MARE", "CARE", "DIRE", "PURE"}, true},
         {"one-letter words never count", kOff, {"E", "E", "E", "E", "E", "A"}, false},
         {"an empty list", kOff, {}, false},
-        {"professional mode: three letters must match", kOn,
-         {"MARE", "CARE", "PARE", "RARE", "DIRE"}, false},
-        {"professional mode: 4 words end in ARE", kOn, {"MARE", "CARE", "PARE", "RARE", "DARE"},
+        {"professional mode: three letters must match",
+         kOn,
+         {"MARE", "CARE", "PARE", "RARE", "DIRE"},
+         false},
+        {"professional mode: 4 words end in ARE",
+         kOn,
+         {"MARE", "CARE", "PARE", "RARE", "DARE"},
          true},
-        {"professional mode: two-letter words never count", kOn,
-         {"RE", "ORE", "AMORE", "CUORE", "FIORE"}, false},
-        {"without professional mode the same list is possible", kOff,
-         {"MARE", "CARE", "PARE", "RARE", "DIRE"}, true},
+        {"professional mode: two-letter words never count",
+         kOn,
+         {"RE", "ORE", "AMORE", "CUORE", "FIORE"},
+         false},
+        {"without professional mode the same list is possible",
+         kOff,
+         {"MARE", "CARE", "PARE", "RARE", "DIRE"},
+         true},
     };
     for (const Case& c : cases) {
         ConsoleFixture f;
@@ -244,8 +258,8 @@ struct HandOutFixture {
     }
 };
 
-const std::vector<std::string> kRhymingWords = {"MARE", "CARE", "SOLE", "DIRE", "MOLE", "PURE",
-                                                "CUORE", "VOLE", "AMORE", "POLE", "RE", "FIORE"};
+const std::vector<std::string> kRhymingWords = {"MARE",  "CARE", "SOLE",  "DIRE", "MOLE", "PURE",
+                                                "CUORE", "VOLE", "AMORE", "POLE", "RE",   "FIORE"};
 
 // The sets buildRhymeSet gives, one after the other, from the fixture's random state.
 std::vector<RhymeSet> setsFrom(RandomSource random, const WordList& words, const ModeFlags& modes,
@@ -302,8 +316,7 @@ TEST(BuildRhymeSet, ALongSearchReportsEveryHundredAttemptsAndEndsWhenTheReportRa
         try {
             buildRhymeSet(f.random, words, modes, set, progress);
         } catch (const Ended&) {
-        } catch (const FatalStop&) {
-        }
+        } catch (const FatalStop&) {}
         EXPECT_EQ(reports, c.reports) << c.name;
         EXPECT_EQ(set.attempts, c.attempts) << c.name;
     }

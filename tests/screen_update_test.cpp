@@ -39,7 +39,8 @@ ScreenCodes xterm256() {
     codes.background = esc("^[40m");
     for (int colour = 0; colour < 16; ++colour) {
         codes.foreground[static_cast<std::size_t>(colour)] =
-            esc(colour < 8 ? "^[3" + std::to_string(colour) + "m" : "^[9" + std::to_string(colour - 8) + "m");
+            esc(colour < 8 ? "^[3" + std::to_string(colour) + "m"
+                           : "^[9" + std::to_string(colour - 8) + "m");
     }
     codes.clear = esc("^[H^[2J");
     codes.clearToEnd = esc("^[K");
@@ -78,8 +79,8 @@ ScreenCodes wrapsAtOnce(bool canTurnMarginsOff) {
     return codes;
 }
 
-using test::Written;
 using test::gridWith;
+using test::Written;
 
 const GlyphEncoding kUtf8{};
 const GlyphEncoding kAsciiOnly{false, {}};
@@ -87,12 +88,14 @@ const GlyphEncoding kAsciiOnly{false, {}};
 // the no-break space; it has no smiling face and no full block.
 const GlyphEncoding kLatin1{false, {{U'\u00e9', "\xe9"}, {U'\u00a3', "\xa3"}, {U'\u00a0', "\xa0"}}};
 
-Picture full(const Grid& grid, int colours = 16) { return pictureOf(grid, kRows, kColumns, colours, kUtf8); }
+Picture full(const Grid& grid, int colours = 16) {
+    return pictureOf(grid, kRows, kColumns, colours, kUtf8);
+}
 
-constexpr Pen kGrey{7, false, false};         // PC colour 7 on 16 colours
-constexpr Pen kLightRed{9, false, false};     // PC colour 12 on 16 colours
-constexpr Pen kRed{1, false, false};          // PC colour 4 on 8 colours
-constexpr Pen kBoldRed{1, true, false};       // PC colour 12 on 8 colours
+constexpr Pen kGrey{7, false, false};      // PC colour 7 on 16 colours
+constexpr Pen kLightRed{9, false, false};  // PC colour 12 on 16 colours
+constexpr Pen kRed{1, false, false};       // PC colour 4 on 8 colours
+constexpr Pen kBoldRed{1, true, false};    // PC colour 12 on 8 colours
 
 TerminalState at(int row, int column, Pen pen) { return {row, column, true, pen}; }
 
@@ -119,40 +122,124 @@ TEST(ScreenPicture, GridCellsAndWhatLiesBeyondThem) {
     const Grid colouredBlanks = gridWith({{24, 1, 7, "Q"}, {25, 1, 12, std::string(80, ' ')}});
     const Pen notice16{15, false, true};
     const Case kCases[] = {
-        {"sixteen colours", letters, 25, 80, 16, kUtf8,
-         {{0, 0, {U'A', kLightRed}}, {0, 1, {U'b', {1, false, false}}}, {1, 0, {U'\u00e9', kGrey}},
+        {"sixteen colours",
+         letters,
+         25,
+         80,
+         16,
+         kUtf8,
+         {{0, 0, {U'A', kLightRed}},
+          {0, 1, {U'b', {1, false, false}}},
+          {1, 0, {U'\u00e9', kGrey}},
           {24, 79, {U' ', {15, false, false}}}}},
-        {"eight colours: the bright ones bold", letters, 25, 80, 8, kUtf8,
+        {"eight colours: the bright ones bold",
+         letters,
+         25,
+         80,
+         8,
+         kUtf8,
          {{0, 0, {U'A', kBoldRed}}, {0, 1, {U'b', kRed}}}},
-        {"no colours: the terminal's foreground, bold for the bright ones", letters, 25, 80, 0, kUtf8,
+        {"no colours: the terminal's foreground, bold for the bright ones",
+         letters,
+         25,
+         80,
+         0,
+         kUtf8,
          {{0, 0, {U'A', {-1, true, false}}}, {0, 1, {U'b', {-1, false, false}}}}},
-        {"a glyph the character set has is kept", latin, 25, 80, 16, kLatin1,
-         {{2, 0, {U'\u00e9', kGrey}}, {2, 1, {U'\u00a3', kGrey}}, {2, 2, {U'?', kGrey}},
-          {2, 3, {U'?', kGrey}}, {2, 4, {U'\u00a0', kGrey}}, {2, 5, {U'x', kGrey}}}},
-        {"outside UTF-8 a glyph beyond ASCII is a question mark", letters, 25, 80, 16, kAsciiOnly,
+        {"a glyph the character set has is kept",
+         latin,
+         25,
+         80,
+         16,
+         kLatin1,
+         {{2, 0, {U'\u00e9', kGrey}},
+          {2, 1, {U'\u00a3', kGrey}},
+          {2, 2, {U'?', kGrey}},
+          {2, 3, {U'?', kGrey}},
+          {2, 4, {U'\u00a0', kGrey}},
+          {2, 5, {U'x', kGrey}}}},
+        {"outside UTF-8 a glyph beyond ASCII is a question mark",
+         letters,
+         25,
+         80,
+         16,
+         kAsciiOnly,
          {{1, 0, {U'?', kGrey}}}},
-        {"a larger terminal is blank beyond the grid", letters, 26, 82, 16, kUtf8,
+        {"a larger terminal is blank beyond the grid",
+         letters,
+         26,
+         82,
+         16,
+         kUtf8,
          {{0, 80, {U' ', kGrey}}, {25, 0, {U' ', kGrey}}, {25, 81, {U' ', kGrey}}}},
         {"a smaller terminal hiding a letter: the notice on its last row, in reverse video",
-         lowest, 20, 60, 16, kUtf8,
-         {{0, 0, {U'A', kLightRed}}, {18, 59, {U' ', {15, false, false}}}, {19, 0, {U'F', notice16}},
-          {19, 37, {U'5', notice16}}, {19, 38, {U' ', notice16}}, {19, 59, {U' ', notice16}}}},
-        {"the notice with eight colours is white, not bold", lowest, 20, 60, 8, kUtf8,
+         lowest,
+         20,
+         60,
+         16,
+         kUtf8,
+         {{0, 0, {U'A', kLightRed}},
+          {18, 59, {U' ', {15, false, false}}},
+          {19, 0, {U'F', notice16}},
+          {19, 37, {U'5', notice16}},
+          {19, 38, {U' ', notice16}},
+          {19, 59, {U' ', notice16}}}},
+        {"the notice with eight colours is white, not bold",
+         lowest,
+         20,
+         60,
+         8,
+         kUtf8,
          {{19, 0, {U'F', {7, false, true}}}}},
-        {"a smaller terminal that hides only blanks shows no notice", letters, 20, 60, 16, kUtf8,
+        {"a smaller terminal that hides only blanks shows no notice",
+         letters,
+         20,
+         60,
+         16,
+         kUtf8,
          {{19, 0, {U' ', {15, false, false}}}, {0, 0, {U'A', kLightRed}}}},
-        {"80 x 24 with row 25 blank: row 24 as it is", row24, 24, 80, 16, kUtf8,
+        {"80 x 24 with row 25 blank: row 24 as it is",
+         row24,
+         24,
+         80,
+         16,
+         kUtf8,
          {{23, 0, {U'Q', kGrey}}, {23, 79, {U' ', {15, false, false}}}}},
-        {"80 x 24 with spaces in colour on row 25: blanks all the same", colouredBlanks, 24, 80,
-         16, kUtf8, {{23, 0, {U'Q', kGrey}}}},
-        {"80 x 24 with a letter on row 25: the notice on row 24", lowest, 24, 80, 16, kUtf8,
+        {"80 x 24 with spaces in colour on row 25: blanks all the same",
+         colouredBlanks,
+         24,
+         80,
+         16,
+         kUtf8,
+         {{23, 0, {U'Q', kGrey}}}},
+        {"80 x 24 with a letter on row 25: the notice on row 24",
+         lowest,
+         24,
+         80,
+         16,
+         kUtf8,
          {{23, 0, {U'F', notice16}}, {23, 79, {U' ', notice16}}}},
-        {"79 columns hiding a letter in column 80", rightmost, 25, 79, 16, kUtf8,
+        {"79 columns hiding a letter in column 80",
+         rightmost,
+         25,
+         79,
+         16,
+         kUtf8,
          {{24, 0, {U'F', notice16}}}},
-        {"79 columns hiding only blanks", letters, 25, 79, 16, kUtf8,
+        {"79 columns hiding only blanks",
+         letters,
+         25,
+         79,
+         16,
+         kUtf8,
          {{24, 0, {U' ', {15, false, false}}}}},
-        {"a terminal too narrow but tall enough: the notice below the grid", rightmost, 30, 79, 16,
-         kUtf8, {{24, 0, {U' ', {15, false, false}}}, {29, 1, {U'i', notice16}}}},
+        {"a terminal too narrow but tall enough: the notice below the grid",
+         rightmost,
+         30,
+         79,
+         16,
+         kUtf8,
+         {{24, 0, {U' ', {15, false, false}}}, {29, 1, {U'i', notice16}}}},
     };
     for (const Case& c : kCases) {
         Picture picture = pictureOf(c.grid, c.rows, c.columns, c.colours, c.glyphs);
@@ -199,16 +286,26 @@ TEST(ScreenUpdate, ChangedCellsWithTheShortestMovesAndNoResetAtTheEnd) {
     const Grid countdown = gridWith({{9, 29, 12, " 3.0"}});
     const Grid hello = gridWith({{3, 11, 7, "HELLO WORLD"}});
     const Case kCases[] = {
-        {"nothing changed sends nothing", xterm256(), 16, countdown, countdown, at(8, 32, kLightRed),
-         "", at(8, 32, kLightRed)},
-        {"a countdown pass: back over three cells, the unchanged point written again",
-         xterm256(), 16, countdown, gridWith({{9, 29, 12, " 2.9"}}), at(8, 32, kLightRed),
-         "\b\b\b2.9", at(8, 32, kLightRed)},
+        {"nothing changed sends nothing", xterm256(), 16, countdown, countdown,
+         at(8, 32, kLightRed), "", at(8, 32, kLightRed)},
+        {"a countdown pass: back over three cells, the unchanged point written again", xterm256(),
+         16, countdown, gridWith({{9, 29, 12, " 2.9"}}), at(8, 32, kLightRed), "\b\b\b2.9",
+         at(8, 32, kLightRed)},
         {"a cursor not known goes home; a blank is written in any colour; the colour set once",
-         xterm256(), 16, gridWith({}), gridWith({{1, 1, 7, "AB"}, {1, 4, 12, "C"}}),
-         {-1, -1, true, kGrey}, esc("^[HAB ^[91mC"), at(0, 4, kLightRed)},
-        {"a pen not known starts from a reset and the black background", xterm256(), 16,
-         gridWith({}), gridWith({{1, 1, 7, "z"}}), {0, 0, false, {}}, esc("^(B^[m^[40m^[37mz"),
+         xterm256(),
+         16,
+         gridWith({}),
+         gridWith({{1, 1, 7, "AB"}, {1, 4, 12, "C"}}),
+         {-1, -1, true, kGrey},
+         esc("^[HAB ^[91mC"),
+         at(0, 4, kLightRed)},
+        {"a pen not known starts from a reset and the black background",
+         xterm256(),
+         16,
+         gridWith({}),
+         gridWith({{1, 1, 7, "z"}}),
+         {0, 0, false, {}},
+         esc("^(B^[m^[40m^[37mz"),
          at(0, 1, kGrey)},
         {"eight colours: bold off only through a reset and the black background again",
          eightColours(), 8, gridWith({}), gridWith({{1, 1, 4, "x"}}), at(0, 0, kBoldRed),
@@ -216,10 +313,21 @@ TEST(ScreenUpdate, ChangedCellsWithTheShortestMovesAndNoResetAtTheEnd) {
         {"eight colours: the bright colour of the one in use is bold alone", eightColours(), 8,
          gridWith({}), gridWith({{1, 1, 12, "y"}}), at(0, 0, kRed), esc("^[1my"),
          at(0, 1, kBoldRed)},
-        {"the rest of a row blanked with one erase", xterm256(), 16, hello, gridWith({}),
-         {-1, -1, true, kGrey}, esc("^[3;11H^[K"), at(2, 10, kGrey)},
-        {"without the background colour erasing, the blanks are written", withoutBackColourErase(),
-         16, hello, gridWith({}), {-1, -1, true, kGrey}, esc("^[3;11H") + std::string(11, ' '),
+        {"the rest of a row blanked with one erase",
+         xterm256(),
+         16,
+         hello,
+         gridWith({}),
+         {-1, -1, true, kGrey},
+         esc("^[3;11H^[K"),
+         at(2, 10, kGrey)},
+        {"without the background colour erasing, the blanks are written",
+         withoutBackColourErase(),
+         16,
+         hello,
+         gridWith({}),
+         {-1, -1, true, kGrey},
+         esc("^[3;11H") + std::string(11, ' '),
          at(2, 21, kGrey)},
         {"one blank is written rather than erased", xterm256(), 16, gridWith({{1, 1, 7, "AB"}}),
          gridWith({{1, 1, 7, "A"}}), at(0, 2, kGrey), "\b ", at(0, 2, kGrey)},
@@ -232,24 +340,36 @@ TEST(ScreenUpdate, ChangedCellsWithTheShortestMovesAndNoResetAtTheEnd) {
         {"over cells of another colour: a move, not the cells again", xterm256(), 16,
          gridWith({{1, 2, 12, "ab"}}), gridWith({{1, 2, 12, "ab"}, {1, 4, 7, "T"}}),
          at(0, 1, kGrey), esc("^[4GT"), at(0, 4, kGrey)},
-        {"the last column with the newline glitch: where the cursor is, is not known",
-         xterm256(), 16, gridWith({}), gridWith({{1, 80, 7, "E"}, {2, 1, 7, "F"}}),
-         at(0, 79, kGrey), esc("E^[2;1HF"), at(1, 1, kGrey)},
+        {"the last column with the newline glitch: where the cursor is, is not known", xterm256(),
+         16, gridWith({}), gridWith({{1, 80, 7, "E"}, {2, 1, 7, "F"}}), at(0, 79, kGrey),
+         esc("E^[2;1HF"), at(1, 1, kGrey)},
         {"the last column without the glitch wraps to the next row", wrapsAtOnce(true), 16,
          gridWith({}), gridWith({{1, 80, 7, "E"}, {2, 1, 7, "F"}}), at(0, 79, kGrey), "EF",
          at(1, 1, kGrey)},
-        {"the last cell, on a terminal that would scroll, with the margins off", wrapsAtOnce(true),
-         16, gridWith({}), gridWith({{25, 80, 7, "Z"}}), at(24, 79, kGrey), esc("^[?7lZ^[?7h"),
+        {"the last cell, on a terminal that would scroll, with the margins off",
+         wrapsAtOnce(true),
+         16,
+         gridWith({}),
+         gridWith({{25, 80, 7, "Z"}}),
+         at(24, 79, kGrey),
+         esc("^[?7lZ^[?7h"),
          {-1, -1, true, kGrey}},
         {"the last cell, when nothing keeps the terminal from scrolling, is left out",
          wrapsAtOnce(false), 16, gridWith({}), gridWith({{25, 79, 7, "YZ"}}), at(24, 78, kGrey),
          "Y", at(24, 79, kGrey)},
-        {"the last cell with the newline glitch is written", xterm256(), 16, gridWith({}),
-         gridWith({{25, 80, 7, "Z"}}), at(24, 79, kGrey), "Z", {-1, -1, true, kGrey}},
+        {"the last cell with the newline glitch is written",
+         xterm256(),
+         16,
+         gridWith({}),
+         gridWith({{25, 80, 7, "Z"}}),
+         at(24, 79, kGrey),
+         "Z",
+         {-1, -1, true, kGrey}},
     };
     for (const Case& c : kCases) {
         TerminalState state = c.state;
-        std::string bytes = updateBytes(full(c.before, c.colours), full(c.after, c.colours), c.codes, state);
+        std::string bytes =
+            updateBytes(full(c.before, c.colours), full(c.after, c.colours), c.codes, state);
         EXPECT_EQ(bytes, c.bytes) << c.name;
         EXPECT_EQ(state.row, c.stateAfter.row) << c.name;
         EXPECT_EQ(state.column, c.stateAfter.column) << c.name;
@@ -318,8 +438,9 @@ TEST(ScreenUpdate, AnUpdateWritesTheGlyphsInTheTerminalsCharacterSet) {
     codes.glyphs = kLatin1;
     const Grid after = gridWith({{1, 1, 7, "CITT\x82 \x9c\x01"}});
     TerminalState state = at(0, 0, kGrey);
-    const std::string bytes = updateBytes(pictureOf(gridWith({}), kRows, kColumns, 16, kLatin1),
-                                          pictureOf(after, kRows, kColumns, 16, kLatin1), codes, state);
+    const std::string bytes =
+        updateBytes(pictureOf(gridWith({}), kRows, kColumns, 16, kLatin1),
+                    pictureOf(after, kRows, kColumns, 16, kLatin1), codes, state);
     EXPECT_EQ(bytes, "CITT\xe9 \xa3?");
 }
 

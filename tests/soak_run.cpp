@@ -26,9 +26,9 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4";
 
 namespace {
 
-constexpr int kPollsPerKey = 3;       // a key every third poll: the menu turns between commands
-constexpr long kFirstKeyPoll = 600;   // after the 5-second title countdown at one tick a reading
-constexpr long kGrowthLimitKb = 2048; // resident growth allowed between warm-up and the end
+constexpr int kPollsPerKey = 3;        // a key every third poll: the menu turns between commands
+constexpr long kFirstKeyPoll = 600;    // after the 5-second title countdown at one tick a reading
+constexpr long kGrowthLimitKb = 2048;  // resident growth allowed between warm-up and the end
 
 long residentKb() {
     std::ifstream statm("/proc/self/statm");
@@ -47,18 +47,21 @@ long peakResidentKb() {
 // letters, so rhyme sets come quickly in both modes.
 void writeVocabulary(const vm::test::TempDir& dir) {
     const char* stems[] = {"CAM", "SOR", "FIL", "MAR", "TOR", "VEN", "DAR", "PAL", "LUC", "BER"};
-    const char* endings[] = {"ORE", "ONE", "ELLA", "INO", "ATA", "ENTO", "OSA", "ITI", "ANO", "ERA"};
+    const char* endings[] = {"ORE",  "ONE", "ELLA", "INO", "ATA",
+                             "ENTO", "OSA", "ITI",  "ANO", "ERA"};
     std::string first;
     int words = 0;
     for (int round = 0; words < 1000; ++round) {
         for (const char* stem : stems) {
             for (const char* ending : endings) {
-                if (words++ < 1000) first += std::string(stem) + std::to_string(round % 10) + ending + "\r\n";
+                if (words++ < 1000)
+                    first += std::string(stem) + std::to_string(round % 10) + ending + "\r\n";
             }
         }
     }
     std::string second;
-    for (const char* ending : endings) second += std::string("SEC") + ending + "\r\nTER" + ending + "\r\n";
+    for (const char* ending : endings)
+        second += std::string("SEC") + ending + "\r\nTER" + ending + "\r\n";
     dir.write("DATI/Frasi", vm::test::numberedLines("VERSO NUMERO ", 40) + "*\r\n");
     dir.write("DATI/Parole", first);
     dir.write("DATI/Parole2", second + "*\r\n");
@@ -68,7 +71,8 @@ void writeVocabulary(const vm::test::TempDir& dir) {
 // once the warm-up cycles are done.
 class SoakDevices : public vm::ReplayDevices {
 public:
-    SoakDevices(vm::ReplayScript script, long warmUp) : ReplayDevices(std::move(script)), warmUp_(warmUp) {}
+    SoakDevices(vm::ReplayScript script, long warmUp)
+        : ReplayDevices(std::move(script)), warmUp_(warmUp) {}
 
     std::string pollKey() override {
         std::string key = ReplayDevices::pollKey();
@@ -126,10 +130,11 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long endKb = residentKb();
-    std::printf("soak: %ld poem cycles, %ld polls, %.1f s; resident %ld kB after %ld cycles, %ld kB "
-                "at the end, peak %ld kB\n",
-                devices.cycles(), devices.polls(), seconds, devices.warmResidentKb(), cycles / 10,
-                endKb, std::max(endKb, peakResidentKb()));
+    std::printf(
+        "soak: %ld poem cycles, %ld polls, %.1f s; resident %ld kB after %ld cycles, %ld kB "
+        "at the end, peak %ld kB\n",
+        devices.cycles(), devices.polls(), seconds, devices.warmResidentKb(), cycles / 10, endKb,
+        std::max(endKb, peakResidentKb()));
     if (devices.cycles() != cycles || !devices.ended()) {
         std::fprintf(stderr, "soak: %ld of %ld cycles ran before the run ended otherwise\n",
                      devices.cycles(), cycles);

@@ -109,7 +109,7 @@ TEST(KeyPress, EscapeSequencesAreReadToTheirEndAndAltGivesItsScanCode) {
         std::vector<KeyRead> reads;  // the first is the key press's first read
         MouseReport mouse;
         std::string text;
-        std::vector<KeyRead> left;   // what the next key press reads: given back, then unread
+        std::vector<KeyRead> left;  // what the next key press reads: given back, then unread
     };
     const MouseReport x10 = MouseReport::threeBytes;
     const MouseReport sgr = MouseReport::parameters;
@@ -128,28 +128,56 @@ TEST(KeyPress, EscapeSequencesAreReadToTheirEndAndAltGivesItsScanCode) {
          scan(0), chars("x")},
         {"the listed mouse key, then three bytes", Reads{keyCode(KEY_MOUSE)} + chars(" 12x"), x10,
          scan(0), chars("x")},
-        {"the listed mouse key, then parameters", Reads{keyCode(KEY_MOUSE)} + chars("0;12;22Mx"), sgr,
-         scan(0), chars("x")},
-        {"a sequence cut short by the time", chars("\x1b[12") + Reads{kNothing} +
-                                                 chars("2"), x10, scan(0), chars("2")},
-        {"a control byte ends a broken sequence and stays a key", chars("\x1b[12\r"), x10,
-         scan(0), chars("\r")},
+        {"the listed mouse key, then parameters", Reads{keyCode(KEY_MOUSE)} + chars("0;12;22Mx"),
+         sgr, scan(0), chars("x")},
+        {"a sequence cut short by the time", chars("\x1b[12") + Reads{kNothing} + chars("2"), x10,
+         scan(0), chars("2")},
+        {"a control byte ends a broken sequence and stays a key", chars("\x1b[12\r"), x10, scan(0),
+         chars("\r")},
         {"a key code ends a broken sequence and stays a key",
-         chars("\x1b[1") + Reads{keyCode(KEY_UP)}, x10, scan(0), {keyCode(KEY_UP)}},
+         chars("\x1b[1") + Reads{keyCode(KEY_UP)},
+         x10,
+         scan(0),
+         {keyCode(KEY_UP)}},
         {"ESC O and one byte", chars("\x1bOx2"), x10, scan(0), chars("2")},
         {"Alt with O", chars("\x1bO") + Reads{kNothing}, x10, scan(24), {}},
         {"Alt with a key the description lists", {ch(27), keyCode(KEY_F(1))}, x10, scan(0), {}},
         {"Alt with Escape", {ch(27), ch(27), kNothing}, x10, scan(0), {}},
         {"Alt with F1 as some terminals send it", chars("\x1b\x1b[11~1"), x10, scan(0), chars("1")},
-        {"Alt-2", chars("\x1b" "2"), x10, scan(121), {}},
-        {"Alt-1", chars("\x1b" "1"), x10, scan(120), {}},
-        {"Alt-9", chars("\x1b" "9"), x10, scan(128), {}},
-        {"Alt-0", chars("\x1b" "0"), x10, scan(129), {}},
+        {"Alt-2",
+         chars("\x1b"
+               "2"),
+         x10,
+         scan(121),
+         {}},
+        {"Alt-1",
+         chars("\x1b"
+               "1"),
+         x10,
+         scan(120),
+         {}},
+        {"Alt-9",
+         chars("\x1b"
+               "9"),
+         x10,
+         scan(128),
+         {}},
+        {"Alt-0",
+         chars("\x1b"
+               "0"),
+         x10,
+         scan(129),
+         {}},
         {"Alt-minus", chars("\x1b-"), x10, scan(130), {}},
         {"Alt-equals", chars("\x1b="), x10, scan(131), {}},
         {"Alt-q", chars("\x1bq"), x10, scan(16), {}},
         {"Alt-P", chars("\x1bP"), x10, scan(25), {}},
-        {"Alt-a", chars("\x1b" "a"), x10, scan(30), {}},
+        {"Alt-a",
+         chars("\x1b"
+               "a"),
+         x10,
+         scan(30),
+         {}},
         {"Alt-L", chars("\x1bL"), x10, scan(38), {}},
         {"Alt-z", chars("\x1bz"), x10, scan(44), {}},
         {"Alt-M", chars("\x1bM"), x10, scan(50), {}},
@@ -181,13 +209,16 @@ TEST(KeyPress, TheByteAfterEscapeIsNotWaitedForAndTheRestWithinTheDelay) {
         {"Alt-x", chars("\x1bx"), {0}},
         {"ESC [ 1 1 ~", chars("\x1b[11~"), {0, kDelay, kDelay, kDelay}},
         {"Alt with O, then the time to tell it from ESC O and a byte", chars("\x1bO"), {0, kDelay}},
-        {"the mouse key's three bytes", Reads{keyCode(KEY_MOUSE)} + chars(" 12"), {kDelay, kDelay, kDelay}},
+        {"the mouse key's three bytes",
+         Reads{keyCode(KEY_MOUSE)} + chars(" 12"),
+         {kDelay, kDelay, kDelay}},
     };
     for (const Case& c : kCases) {
         ScriptedReads script;
         script.reads.assign(c.reads.begin() + 1, c.reads.end());
-        decodeKeyPress(c.reads.front(), [&script](int waitMs) { return script.next(waitMs); },
-                       [](const KeyRead&) {}, MouseReport::threeBytes, kDelay);
+        decodeKeyPress(
+            c.reads.front(), [&script](int waitMs) { return script.next(waitMs); },
+            [](const KeyRead&) {}, MouseReport::threeBytes, kDelay);
         EXPECT_EQ(script.waits, c.waits) << c.name;
     }
 }
@@ -200,18 +231,43 @@ TEST(CursesColours, PcColoursOnTerminalsWithSixteenAndEightColours) {
     };
     // The terminal orders its colours black, red, green, brown, blue, magenta, cyan, grey; the
     // PC black, blue, green, cyan, red, magenta, brown, grey.
-    const std::array<CellStyle, 16> kSixteen = {{{0, false}, {4, false}, {2, false}, {6, false},
-                                                 {1, false}, {5, false}, {3, false}, {7, false},
-                                                 {8, false}, {12, false}, {10, false}, {14, false},
-                                                 {9, false}, {13, false}, {11, false}, {15, false}}};
+    const std::array<CellStyle, 16> kSixteen = {{{0, false},
+                                                 {4, false},
+                                                 {2, false},
+                                                 {6, false},
+                                                 {1, false},
+                                                 {5, false},
+                                                 {3, false},
+                                                 {7, false},
+                                                 {8, false},
+                                                 {12, false},
+                                                 {10, false},
+                                                 {14, false},
+                                                 {9, false},
+                                                 {13, false},
+                                                 {11, false},
+                                                 {15, false}}};
     const Case kCases[] = {
         {"sixteen colours shown as they are", 16, kSixteen},
         {"a 256-colour terminal as sixteen", 256, kSixteen},
         {"eight colours: the bright ones in bold",
          8,
-         {{{0, false}, {4, false}, {2, false}, {6, false}, {1, false}, {5, false}, {3, false},
-           {7, false}, {0, true}, {4, true}, {2, true}, {6, true}, {1, true}, {5, true},
-           {3, true}, {7, true}}}},
+         {{{0, false},
+           {4, false},
+           {2, false},
+           {6, false},
+           {1, false},
+           {5, false},
+           {3, false},
+           {7, false},
+           {0, true},
+           {4, true},
+           {2, true},
+           {6, true},
+           {1, true},
+           {5, true},
+           {3, true},
+           {7, true}}}},
     };
     for (const Case& c : kCases) {
         for (int pc = 0; pc < 16; ++pc) {
@@ -223,8 +279,8 @@ TEST(CursesColours, PcColoursOnTerminalsWithSixteenAndEightColours) {
     }
 }
 
-using test::Written;
 using test::gridWith;
+using test::Written;
 
 std::array<std::string, 16> colourMarks() {
     std::array<std::string, 16> marks;
@@ -248,14 +304,23 @@ TEST(ScreenDump, RowsUpToTheLastThatIsNotBlankAsGlyphsWithColourChanges) {
          gridWith({{1, 1, 10, "AB"}, {1, 3, 4, "C"}}), utf8, "<10>AB<4>C</>\n"},
         {"blanks between cells of one colour change nothing",
          gridWith({{2, 3, 2, "A"}, {2, 5, 7, "  "}, {2, 7, 2, "B"}}), utf8, "\n  <2>A   B</>\n"},
-        {"byte 0 is a blank and is trimmed at the end", gridWith({{1, 1, 15, std::string("X\0\0", 3)}}),
-         utf8, "<15>X</>\n"},
+        {"byte 0 is a blank and is trimmed at the end",
+         gridWith({{1, 1, 15, std::string("X\0\0", 3)}}), utf8, "<15>X</>\n"},
         {"glyphs in UTF-8: e acute, smiling face, full block",
-         gridWith({{3, 1, 12, "\x82\x01\xdb"}}), utf8, "\n\n<12>\xc3\xa9\xe2\x98\xba\xe2\x96\x88</>\n"},
+         gridWith({{3, 1, 12, "\x82\x01\xdb"}}), utf8,
+         "\n\n<12>\xc3\xa9\xe2\x98\xba\xe2\x96\x88</>\n"},
         {"in plain ASCII a glyph beyond it is a question mark",
-         gridWith({{3, 1, 12, "\x82" "a\x01"}}), asciiOnly, "\n\n<12>?a?</>\n"},
+         gridWith({{3, 1, 12,
+                    "\x82"
+                    "a\x01"}}),
+         asciiOnly, "\n\n<12>?a?</>\n"},
         {"in Latin-1 the glyphs it has in its own bytes",
-         gridWith({{3, 1, 12, "\x82" "a\x01"}}), latin1, "\n\n<12>\xe9" "a?</>\n"},
+         gridWith({{3, 1, 12,
+                    "\x82"
+                    "a\x01"}}),
+         latin1,
+         "\n\n<12>\xe9"
+         "a?</>\n"},
         {"the last column is written", gridWith({{1, 80, 1, "Z"}}), utf8,
          std::string(79, ' ') + "<1>Z</>\n"},
         {"blank rows between two texts are kept", gridWith({{1, 1, 7, "A"}, {24, 1, 7, "B"}}), utf8,

@@ -78,7 +78,8 @@ TEST(LoadVocabulary, FillsEveryTableInFileOrder) {
     EXPECT_EQ(v.phrases.phraseCount, 7);
     const char* phrases[] = {"",       "PRIMA FRASE", "SECONDA", "TERZA, CON VIRGOLA",
                              "QUARTA", "QUINTA",      "",        "PRIMA FRASE"};
-    for (int n = 0; n <= 7; ++n) EXPECT_EQ(v.phrases.text[static_cast<std::size_t>(n)], phrases[n]) << n;
+    for (int n = 0; n <= 7; ++n)
+        EXPECT_EQ(v.phrases.text[static_cast<std::size_t>(n)], phrases[n]) << n;
     EXPECT_EQ(v.phrases.text[8], "") << "nothing after the terminator is read";
 
     EXPECT_EQ(v.words.wordCount, 1002);
@@ -120,40 +121,90 @@ TEST(LoadVocabulary, CapacitiesLimitsAndFailures) {
         const char* failure;
         double phraseCount;  // as loaded when the load returned or stopped
         double wordCount;
-        int foreground;      // 15 from the console's set-up until the phrases are loaded
+        int foreground;  // 15 from the console's set-up until the phrases are loaded
     };
     const Case cases[] = {
-        {"phrase file with its terminator first", {"*\r\nA\r\n", kThousandWords, "*\r\n"},
-         "", 0, 1000, 7},
-        {"terminator with spaces around it", {"A\r\n   *  \r\nB\r\n", kThousandWords, "*\r\n"},
-         "", 1, 1000, 7},
-        {"200 phrases fill the list", {numberedLines("F", 200) + "*\r\n", kThousandWords, "*\r\n"},
-         "", 200, 1000, 7},
+        {"phrase file with its terminator first",
+         {"*\r\nA\r\n", kThousandWords, "*\r\n"},
+         "",
+         0,
+         1000,
+         7},
+        {"terminator with spaces around it",
+         {"A\r\n   *  \r\nB\r\n", kThousandWords, "*\r\n"},
+         "",
+         1,
+         1000,
+         7},
+        {"200 phrases fill the list",
+         {numberedLines("F", 200) + "*\r\n", kThousandWords, "*\r\n"},
+         "",
+         200,
+         1000,
+         7},
         {"the 201st phrase does not fit",
          {numberedLines("F", 201) + "*\r\n", kThousandWords, "*\r\n"},
-         "Subscript out of range", 200, 0, 15},
-        {"phrase file without terminator", {noTerminator, kThousandWords, "*\r\n"},
-         "Input past end of file", 2, 0, 15},
+         "Subscript out of range",
+         200,
+         0,
+         15},
+        {"phrase file without terminator",
+         {noTerminator, kThousandWords, "*\r\n"},
+         "Input past end of file",
+         2,
+         0,
+         15},
         {"empty phrase file", {"", kThousandWords, "*\r\n"}, "Input past end of file", 0, 0, 15},
         {"first word file of 1000 lines, the last without line end",
-         {phrases, numberedLines("P", 999) + "P1000", "*\r\n"}, "", 1, 1000, 7},
-        {"first word file of 999 items", {phrases, numberedLines("P", 999), "*\r\n"},
-         "Input past end of file", 1, 1000, 7},
+         {phrases, numberedLines("P", 999) + "P1000", "*\r\n"},
+         "",
+         1,
+         1000,
+         7},
+        {"first word file of 999 items",
+         {phrases, numberedLines("P", 999), "*\r\n"},
+         "Input past end of file",
+         1,
+         1000,
+         7},
         {"second word file of 1000 words fills the list",
-         {phrases, kThousandWords, numberedLines("S", 1000) + "*\r\n"}, "", 1, 2000, 7},
+         {phrases, kThousandWords, numberedLines("S", 1000) + "*\r\n"},
+         "",
+         1,
+         2000,
+         7},
         {"the second file's 1001st word does not fit",
          {phrases, kThousandWords, numberedLines("S", 1001) + "*\r\n"},
-         "Subscript out of range", 1, 2000, 7},
-        {"second word file without terminator", {phrases, kThousandWords, noTerminator},
-         "Input past end of file", 1, 1002, 7},
-        {"empty second word file", {phrases, kThousandWords, ""}, "Input past end of file", 1,
-         1000, 7},
-        {"no DATI folder", {std::nullopt, std::nullopt, std::nullopt, false}, "Path not found", 0,
-         0, 15},
+         "Subscript out of range",
+         1,
+         2000,
+         7},
+        {"second word file without terminator",
+         {phrases, kThousandWords, noTerminator},
+         "Input past end of file",
+         1,
+         1002,
+         7},
+        {"empty second word file",
+         {phrases, kThousandWords, ""},
+         "Input past end of file",
+         1,
+         1000,
+         7},
+        {"no DATI folder",
+         {std::nullopt, std::nullopt, std::nullopt, false},
+         "Path not found",
+         0,
+         0,
+         15},
         {"no phrase file", {std::nullopt, kThousandWords, "*\r\n"}, "File not found", 0, 0, 15},
         {"no first word file", {phrases, std::nullopt, "*\r\n"}, "File not found", 1, 1000, 7},
-        {"no second word file", {phrases, kThousandWords, std::nullopt}, "File not found", 1,
-         1000, 7},
+        {"no second word file",
+         {phrases, kThousandWords, std::nullopt},
+         "File not found",
+         1,
+         1000,
+         7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,11 +253,20 @@ TEST(VocabularyFolder, CurrentDirectoryFirstThenTheInstalledFolder) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         switch (c.dati) {
-        case Entry::none: break;
-        case Entry::folder: dir.write("DATI/Frasi", "*\r\n"); break;
-        case Entry::emptyFolder: std::filesystem::create_directory(dir.path() / "DATI"); break;
-        case Entry::file: dir.write("DATI", "FRASI\r\n"); break;
-        case Entry::danglingLink: std::filesystem::create_symlink("MANCANTE", dir.path() / "DATI"); break;
+            case Entry::none:
+                break;
+            case Entry::folder:
+                dir.write("DATI/Frasi", "*\r\n");
+                break;
+            case Entry::emptyFolder:
+                std::filesystem::create_directory(dir.path() / "DATI");
+                break;
+            case Entry::file:
+                dir.write("DATI", "FRASI\r\n");
+                break;
+            case Entry::danglingLink:
+                std::filesystem::create_symlink("MANCANTE", dir.path() / "DATI");
+                break;
         }
         test::InDirectory inside(dir.path());
         EXPECT_EQ(vocabularyFolder(c.installed), c.expected);
@@ -236,7 +296,8 @@ TEST(VocabularyFolder, NeitherDatiNorTheInstalledFolderIsPathNotFound) {
     auto vocabulary = std::make_unique<Vocabulary>();
     std::string failure;
     try {
-        loadVocabulary(f.console, *vocabulary, vocabularyFolder((dir.path() / "MANCANTE").string()));
+        loadVocabulary(f.console, *vocabulary,
+                       vocabularyFolder((dir.path() / "MANCANTE").string()));
     } catch (const FatalStop& stop) {
         failure = stop.message;
     }

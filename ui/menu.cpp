@@ -69,8 +69,8 @@ MenuOutcome runMenu(Console& console, ModeFlags& modes, MenuItems& items, double
             PollsAhead ahead;
             int shown = -1;  // the item this wait has written on the menu line, -1 before any
             do {
-                key = readKeyAhead(console, ahead,
-                                   [&] { return pollsToNextItem(position, shown); });
+                key =
+                    readKeyAhead(console, ahead, [&] { return pollsToNextItem(position, shown); });
                 position = nextPosition(position);
                 if (itemAt(position) != shown) {
                     shown = itemAt(position);

@@ -15,9 +15,9 @@ constexpr std::string_view kStartTemplate = " 0 / #   Tempo:    0.0 sec ";
 constexpr std::string_view kProgressTemplate = " # / #   Tempo: ####.# sec ";
 constexpr int kStatusRow = 1;
 constexpr int kBannerColumn = 29;
-constexpr int kBannerTrail = 15;        // spaces written as a text of their own after the banner
-constexpr int kRedrawTrail = 40;        // spaces behind each line in the redraw
-constexpr int kRedrawBlankRow = 50;     // spaces of a row below the poem in the redraw
+constexpr int kBannerTrail = 15;     // spaces written as a text of their own after the banner
+constexpr int kRedrawTrail = 40;     // spaces behind each line in the redraw
+constexpr int kRedrawBlankRow = 50;  // spaces of a row below the poem in the redraw
 constexpr int kPlainColour = 7;
 constexpr int kRedrawPlainColour = 1;
 

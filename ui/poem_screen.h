@@ -12,9 +12,9 @@ namespace vm {
 // The credit carried by the banner and by the title screen; 21 characters.
 inline constexpr std::string_view kCreditText = "POESIE SU MISURA 2026";
 
-inline constexpr int kPoemFirstRow = 3;   // poem line n stands on row n + 2
-inline constexpr int kPoemColumns = 70;   // a shown line is cut to this width
-inline constexpr int kLineIndent = 10;    // spaces in front of every stored line once shown
+inline constexpr int kPoemFirstRow = 3;  // poem line n stands on row n + 2
+inline constexpr int kPoemColumns = 70;  // a shown line is cut to this width
+inline constexpr int kLineIndent = 10;   // spaces in front of every stored line once shown
 
 // The colour of poem line n in colour mode: 12 at line 1, down to 2 at line 11, up to 12 at 21.
 int gradientColour(int n);

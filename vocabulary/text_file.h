@@ -13,8 +13,8 @@ namespace vm {
 
 struct TextFile {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream{nullptr, &std::fclose};
-    int lookahead = -2;   // the next byte not yet taken, -1 at the end, -2 when none is held
-    bool atEnd = false;   // the end of the file (or a Ctrl-Z) has been met
+    int lookahead = -2;          // the next byte not yet taken, -1 at the end, -2 when none is held
+    bool atEnd = false;          // the end of the file (or a Ctrl-Z) has been met
     Devices* devices = nullptr;  // asked every kBytesPerEndCheck bytes read whether the program
                                  // must end (a large file takes seconds); none when null
     long uncheckedBytes = 0;     // bytes read since the devices were last asked

@@ -14,7 +14,7 @@ void fillArticleTable(ArticleTable& articles) {
         int slot;
         const char* text;
     } kArticles[] = {
-        {1, "IL"}, {2, "LO"},  {3, "L'"},  {4, "L'"},  {5, "LA"},  {6, "GLI"},
+        {1, "IL"}, {2, "LO"},  {3, "L'"},  {4, "L'"},   {5, "LA"},   {6, "GLI"},
         {8, "UN"}, {9, "UNO"}, {10, "UN"}, {11, "UN'"}, {12, "UNA"}, {13, "I"},
     };
     for (const auto& article : kArticles) articles.text[article.slot] = article.text;
@@ -67,7 +67,8 @@ void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string&
     WordList& words = vocabulary.words;
     words.wordCount = kFirstFileWords;
     TextFile first = open(kFirstWordFile);
-    for (int i = 1; i <= kFirstFileWords; ++i) words.text[static_cast<std::size_t>(i)] = readItem(first);
+    for (int i = 1; i <= kFirstFileWords; ++i)
+        words.text[static_cast<std::size_t>(i)] = readItem(first);
     closeFile(first);
 
     TextFile second = open(kSecondWordFile);

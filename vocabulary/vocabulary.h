@@ -11,7 +11,7 @@ namespace vm {
 
 inline constexpr int kArticleSlots = 14;
 inline constexpr int kPhraseCapacity = 200;
-inline constexpr int kFirstFileWords = 1000;   // the first word file gives exactly this many
+inline constexpr int kFirstFileWords = 1000;  // the first word file gives exactly this many
 inline constexpr int kWordCapacity = 2000;
 
 // Slots 1 to 6 hold the definite articles, slot c + 7 the indefinite partner of slot c; slots 0

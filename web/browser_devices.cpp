@@ -21,10 +21,12 @@ constexpr long kScriptedPollsPerYield = 500;  // a scripted run lets the page dr
 constexpr int kNoCharacterBase = 0x110000;
 
 // The page script's side of the devices, reached through the module's "page" object.
-EM_JS(void, pageDrawRow, (int row, const char* text, const int* cells, const int* colours, int runs), {
-    Module.page.drawRow(row, UTF8ToString(text), HEAP32.subarray(cells >> 2, (cells >> 2) + runs),
-                        HEAP32.subarray(colours >> 2, (colours >> 2) + runs));
-});
+EM_JS(void, pageDrawRow,
+      (int row, const char* text, const int* cells, const int* colours, int runs), {
+          Module.page.drawRow(row, UTF8ToString(text),
+                              HEAP32.subarray(cells >> 2, (cells >> 2) + runs),
+                              HEAP32.subarray(colours >> 2, (colours >> 2) + runs));
+      });
 EM_JS(void, pageRing, (), { Module.page.ring(); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
 EM_JS(void, pageDropKeys, (), { Module.page.dropKeys(); });
@@ -66,7 +68,8 @@ void BrowserDevices::show(const Grid& grid) {
 std::string BrowserDevices::takeTypedKey() {
     int code = pageTakeKey();
     if (code < 0) return {};
-    if (code >= kNoCharacterBase) return std::string{'\0', static_cast<char>(code - kNoCharacterBase)};
+    if (code >= kNoCharacterBase)
+        return std::string{'\0', static_cast<char>(code - kNoCharacterBase)};
     return keyTextOfCharacter(static_cast<char32_t>(code));
 }
 

@@ -44,15 +44,15 @@ private:
     bool counted(long pollsBefore);
 
     std::optional<ScriptedInput> script_;  // the replay's clock and keys; empty in real time
-    Grid drawn_{};                // the screen as the page shows it
-    bool drawnOnce_ = false;      // whether the page shows anything of the program's yet
+    Grid drawn_{};                         // the screen as the page shows it
+    bool drawnOnce_ = false;               // whether the page shows anything of the program's yet
     Announcer announcer_;
-    PrintArea printArea_;         // the print command's bytes so far
-    bool printing_ = false;       // bytes were sent and the print dialog has not been offered
-    double nextPollMs_ = 0;       // when the running poll's wait ends, on the page's clock
-    std::string pending_;         // a key that ended idlePolls' wait, for the next pollKey
-    long polls_ = 0;              // key polls made
-    long bells_ = 0;              // bells sounded
+    PrintArea printArea_;    // the print command's bytes so far
+    bool printing_ = false;  // bytes were sent and the print dialog has not been offered
+    double nextPollMs_ = 0;  // when the running poll's wait ends, on the page's clock
+    std::string pending_;    // a key that ended idlePolls' wait, for the next pollKey
+    long polls_ = 0;         // key polls made
+    long bells_ = 0;         // bells sounded
 };
 
 }  // namespace vm

@@ -31,8 +31,8 @@ std::string rowText(const std::array<Cell, kColumns>& row);
 // The page's print area: the bytes sent to the printer, each as its glyph, with every carriage
 // return and line feed pair as one line break.
 struct PrintArea {
-    std::string text;           // what the area holds, in UTF-8
-    bool heldReturn = false;    // the last byte was a carriage return whose pair may follow
+    std::string text;         // what the area holds, in UTF-8
+    bool heldReturn = false;  // the last byte was a carriage return whose pair may follow
 };
 void addPrinterBytes(PrintArea& area, std::string_view bytes);
 // The area's text as it stands, a carriage return still held shown as its glyph.

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kBadOptions = 2;       // the address's options could not be read
-constexpr int kPoweredOff = 3;       // a scripted run used up its polls, as the replay reports
-constexpr int kInternalError = 70;   // the program failed in a way it does not know
+constexpr int kBadOptions = 2;      // the address's options could not be read
+constexpr int kPoweredOff = 3;      // a scripted run used up its polls, as the replay reports
+constexpr int kInternalError = 70;  // the program failed in a way it does not know
 
 EM_JS(void, pageRefuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
 

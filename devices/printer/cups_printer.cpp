@@ -37,54 +37,53 @@ const char* const kJobTitle = "versimacchinatore";
 
 // The spooler may ask for a password; the terminal belongs to the poem screen, so no prompt is
 // ever shown and the request ends as refused.
-const char* refusePassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+const char* refusePassword(const char*, http_t*, const char*, const char*, void*) {
+    return nullptr;
+}
 
-std::string messageForIpp(ipp_status_t status)
-{
+std::string messageForIpp(ipp_status_t status) {
     switch (status) {
-    case IPP_STATUS_ERROR_NOT_FOUND:
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-        return kUnavailable;
-    case IPP_STATUS_ERROR_BUSY:
-    case IPP_STATUS_ERROR_TIMEOUT:
-        return kTimeout;
-    case IPP_STATUS_ERROR_FORBIDDEN:
-    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        return kPermission;
-    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-        return kFault;
-    default:
-        return kIoError;
+        case IPP_STATUS_ERROR_NOT_FOUND:
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+            return kUnavailable;
+        case IPP_STATUS_ERROR_BUSY:
+        case IPP_STATUS_ERROR_TIMEOUT:
+            return kTimeout;
+        case IPP_STATUS_ERROR_FORBIDDEN:
+        case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+        case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+        case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+            return kPermission;
+        case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+            return kFault;
+        default:
+            return kIoError;
     }
 }
 
-std::string messageForHttp(http_status_t status)
-{
+std::string messageForHttp(http_status_t status) {
     switch (status) {
-    case HTTP_STATUS_UNAUTHORIZED:
-    case HTTP_STATUS_FORBIDDEN:
-    case HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED:
-        return kPermission;
-    case HTTP_STATUS_NOT_FOUND:
-    case HTTP_STATUS_SERVICE_UNAVAILABLE:
-        return kUnavailable;
-    case HTTP_STATUS_REQUEST_TIMEOUT:
-        return kTimeout;
-    default:
-        return kIoError;
+        case HTTP_STATUS_UNAUTHORIZED:
+        case HTTP_STATUS_FORBIDDEN:
+        case HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED:
+            return kPermission;
+        case HTTP_STATUS_NOT_FOUND:
+        case HTTP_STATUS_SERVICE_UNAVAILABLE:
+            return kUnavailable;
+        case HTTP_STATUS_REQUEST_TIMEOUT:
+            return kTimeout;
+        default:
+            return kIoError;
     }
 }
 
 // Physical faults that devices report as bare keywords. The spooler's own bare keywords
 // ("paused", "connecting-to-device", ...) are conditions, not faults, so a bare keyword alone does
 // not mean an error here.
-bool isBareFault(std::string_view keyword)
-{
-    static const char* const kFaults[] = {"media-jam",  "cover-open",          "door-open",
-                                          "interlock-open", "marker-supply-empty", "toner-empty",
+bool isBareFault(std::string_view keyword) {
+    static const char* const kFaults[] = {"media-jam",       "cover-open",          "door-open",
+                                          "interlock-open",  "marker-supply-empty", "toner-empty",
                                           "output-area-full"};
     for (const char* fault : kFaults) {
         if (keyword == fault) return true;
@@ -94,8 +93,7 @@ bool isBareFault(std::string_view keyword)
 
 // The message for a destination that cannot take a job now, or "" when it can. A reason keyword
 // may carry the severity suffix -error, -warning or -report.
-std::string conditionMessage(int state, const std::vector<std::string>& reasons, bool accepting)
-{
+std::string conditionMessage(int state, const std::vector<std::string>& reasons, bool accepting) {
     bool fault = state == IPP_PSTATE_STOPPED;
     bool offline = false;
     for (const std::string& reason : reasons) {
@@ -144,19 +142,16 @@ struct Stream {
     Stream& operator=(const Stream&) = delete;
     ~Stream() { disconnect(); }
 
-    void disconnect()
-    {
+    void disconnect() {
         if (http != nullptr) cups->httpClose(http);
         http = nullptr;
     }
 
     // The message for a failed IPP request on this connection.
-    std::string ippFailure() const
-    {
+    std::string ippFailure() const {
         return timedOut ? kTimeout : messageForIpp(cups->cupsLastError());
     }
-    std::string httpFailure(http_status_t status) const
-    {
+    std::string httpFailure(http_status_t status) const {
         if (timedOut) return kTimeout;
         return status == HTTP_STATUS_ERROR ? messageForIpp(cups->cupsLastError())
                                            : messageForHttp(status);
@@ -165,8 +160,7 @@ struct Stream {
 
 // Called by libcups each time a slice of a wait runs out without an answer: the wait goes on
 // until the spooler has been silent for the whole answer time, or until it is interrupted.
-int noteSilence(http_t*, void* data)
-{
+int noteSilence(http_t*, void* data) {
     Stream& job = *static_cast<Stream*>(data);
     const Clock::time_point now = Clock::now();
     // A slice that ran out long after the last one belongs to a new wait: the spooler answered
@@ -176,7 +170,8 @@ int noteSilence(http_t*, void* data)
                                     std::chrono::duration<double>(kWaitSliceSeconds));
     }
     job.lastSlice = now;
-    if ((job.interrupt == nullptr || *job.interrupt == 0) && now - job.waitStarted < kAnswerTimeout) {
+    if ((job.interrupt == nullptr || *job.interrupt == 0) &&
+        now - job.waitStarted < kAnswerTimeout) {
         return 1;  // wait on
     }
     job.timedOut = true;
@@ -185,8 +180,7 @@ int noteSilence(http_t*, void* data)
 
 // Connects to the spooler named by the environment or the client configuration (CUPS_SERVER
 // first), with a bounded wait for the connection and for every answer.
-std::string connect(Stream& job)
-{
+std::string connect(Stream& job) {
     const CupsApi& cups = *job.cups;
     job.disconnect();
     job.timedOut = false;
@@ -196,8 +190,8 @@ std::string connect(Stream& job)
                                  cups.cupsEncryption(), 1, kConnectTimeoutMs, job.interrupt);
     if (job.http == nullptr) {
         const auto waited = std::chrono::steady_clock::now() - start;
-        const bool ranOut = errno == ETIMEDOUT ||
-                            waited >= std::chrono::milliseconds(kConnectTimeoutMs);
+        const bool ranOut =
+            errno == ETIMEDOUT || waited >= std::chrono::milliseconds(kConnectTimeoutMs);
         return ranOut ? kTimeout : kUnavailable;
     }
     cups.httpSetTimeout(job.http, kWaitSliceSeconds, noteSilence, &job);
@@ -205,8 +199,7 @@ std::string connect(Stream& job)
 }
 
 // Finds the default destination and checks that it can take a job now.
-std::string findDestination(Stream& job)
-{
+std::string findDestination(Stream& job) {
     const CupsApi& cups = *job.cups;
     cups_dest_t* dest = cups.cupsGetNamedDest(job.http, nullptr, nullptr);
     if (dest == nullptr) {
@@ -262,8 +255,7 @@ std::string findDestination(Stream& job)
 
 // Hands bytes to the spooler at once, not only into the connection's buffer, so that they are
 // spooled even if the program is killed before the job is finished.
-std::string write(Stream& job, std::string_view bytes)
-{
+std::string write(Stream& job, std::string_view bytes) {
     const CupsApi& cups = *job.cups;
     if (!bytes.empty()) {
         const http_status_t status =
@@ -275,8 +267,7 @@ std::string write(Stream& job, std::string_view bytes)
 }
 
 // Opens a new job on a new connection and sends it everything this run has printed so far.
-std::string start(Stream& job)
-{
+std::string start(Stream& job) {
     const CupsApi& cups = *job.cups;
     const int previous = job.id;
     job.id = 0;
@@ -312,8 +303,7 @@ std::string start(Stream& job)
 // The spooler says nothing while a document streams in; anything to read on the socket (an early
 // answer, or the end of the connection after the spooler's idle timeout) means this stream can
 // take no more.
-bool streamBroken(const Stream& job)
-{
+bool streamBroken(const Stream& job) {
     if (job.http == nullptr) return true;
     char byte = 0;
     if (recv(job.cups->httpGetFd(job.http), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) return true;
@@ -330,13 +320,11 @@ CupsPrinter::~CupsPrinter() { release(); }
 
 CupsPrinter::CupsPrinter(int* interrupt) : interrupt_(interrupt) {}
 
-void CupsPrinter::beginWaits()
-{
+void CupsPrinter::beginWaits() {
     if (interrupt_ != nullptr) *interrupt_ = 0;
 }
 
-std::string CupsPrinter::send(std::string_view bytes)
-{
+std::string CupsPrinter::send(std::string_view bytes) {
     beginWaits();
     if (!job_) {
         // libcups is loaded here, by the run's first byte; a run that never prints never maps it.
@@ -358,8 +346,7 @@ std::string CupsPrinter::send(std::string_view bytes)
     return "";
 }
 
-void CupsPrinter::release()
-{
+void CupsPrinter::release() {
     if (!job_) return;
     beginWaits();
     if (job_->id != 0 && job_->failure.empty() && streamBroken(*job_)) job_->failure = start(*job_);

@@ -12,11 +12,11 @@ namespace vm {
 
 namespace {
 
-struct sigaction libraryStop {};            // the library's handler, called by the wrapper
-bool stopWrapped = false;                   // whether the wrapper is in place
-char stopReset[128];                        // the bytes that turn every attribute and colour off
+struct sigaction libraryStop {};  // the library's handler, called by the wrapper
+bool stopWrapped = false;         // whether the wrapper is in place
+char stopReset[128];              // the bytes that turn every attribute and colour off
 std::size_t stopResetLength = 0;
-volatile std::sig_atomic_t resumed = 0;     // set once the program goes on after a stop
+volatile std::sig_atomic_t resumed = 0;  // set once the program goes on after a stop
 
 extern "C" void stopThroughLibrary(int signal, siginfo_t* info, void* context) {
     int savedErrno = errno;

@@ -28,14 +28,13 @@ inline constexpr int kEscapeDelayMs = 25;
 inline constexpr int kPollWaitMs = static_cast<int>(kPollTime.count());
 
 inline int elapsedMs(MonotonicClock::time_point since) {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                MonotonicClock::now() - since)
-                                .count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - since)
+            .count());
 }
 
 // How a key read went: a key, nothing within the time, or the keyboard has gone.
 enum class Read { key, none, closed };
-
 
 // Where keys are read: the window, and the form of the terminal's mouse reports.
 struct KeySource {
@@ -77,8 +76,9 @@ Read readOneKey(const KeySource& source, int timeoutMs, std::string& key, Redraw
         return Read::none;
     }
     if (kind == KEY_CODE_YES || kind == OK) {
-        const KeyRead first{kind == KEY_CODE_YES ? KeyRead::Kind::keyCode : KeyRead::Kind::character,
-                            static_cast<int>(code)};
+        const KeyRead first{
+            kind == KEY_CODE_YES ? KeyRead::Kind::keyCode : KeyRead::Kind::character,
+            static_cast<int>(code)};
         key = decodeKeyPress(
             first, [keys, &redraw](int waitMs) { return readMore(keys, waitMs, redraw); },
             [](const KeyRead& read) {
@@ -104,13 +104,13 @@ inline timespec timespecOf(MonotonicClock::duration length) {
     return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
 }
 
-// Sleeps in the kernel until input comes or the deadline passes (MonotonicClock::time_point::max() for
-// none), then reads the key if one came. look() runs before every sleep and after every
+// Sleeps in the kernel until input comes or the deadline passes (MonotonicClock::time_point::max()
+// for none), then reads the key if one came. look() runs before every sleep and after every
 // wake-up, with the signals that end a wait held back until the sleep lets them through: it
 // raises SignalEnd after an ending signal and repaints after a stop.
 template <typename Redraw, typename Look>
-Read awaitKey(const KeySource& keys, MonotonicClock::time_point deadline, std::string& key, Redraw redraw,
-              Look look) {
+Read awaitKey(const KeySource& keys, MonotonicClock::time_point deadline, std::string& key,
+              Redraw redraw, Look look) {
     for (;;) {
         {
             SignalsHeld held;

@@ -98,11 +98,13 @@ std::string moveTo(const TerminalState& state, int row, int column, const Pictur
             std::string text = stepBy(count);
             if (!text.empty()) consider(prefix + text);
         }
-        if (!step.empty() && prefix.size() + step.size() * static_cast<std::size_t>(count) < best.size()) {
+        if (!step.empty() &&
+            prefix.size() + step.size() * static_cast<std::size_t>(count) < best.size()) {
             consider(prefix + repeated(step, count));
         }
         std::string text = prefix;
-        if (column > from && rewrite(after, row, from, column, state, codes.glyphs, text)) consider(text);
+        if (column > from && rewrite(after, row, from, column, state, codes.glyphs, text))
+            consider(text);
     };
     if (state.row == row) {
         if (codes.toColumn) {
@@ -135,7 +137,8 @@ bool eraseRest(const Picture& before, const Picture& after, int row, int column,
     out += moveTo(state, row, column, after, codes);
     state.row = row;
     state.column = column;
-    if (!state.penKnown || state.pen.reverse) out += penChange(state, after.at(row, column).pen, codes);
+    if (!state.penKnown || state.pen.reverse)
+        out += penChange(state, after.at(row, column).pen, codes);
     out += codes.clearToEnd;
     return true;
 }
@@ -157,8 +160,10 @@ Picture pictureOf(const Grid& grid, int rows, int columns, int colours,
     Picture picture;
     picture.rows = std::max(rows, 0);
     picture.columns = std::max(columns, 0);
-    Pen blank{static_cast<short>(colours > 0 ? cellStyle(7, colours).foreground : -1), false, false};
-    picture.cells.assign(static_cast<std::size_t>(picture.rows * picture.columns), Look{U' ', blank});
+    Pen blank{static_cast<short>(colours > 0 ? cellStyle(7, colours).foreground : -1), false,
+              false};
+    picture.cells.assign(static_cast<std::size_t>(picture.rows * picture.columns),
+                         Look{U' ', blank});
     if (picture.rows == 0 || picture.columns == 0) return picture;
     auto cell = [&picture](int row, int column) -> Look& {
         return picture.cells[static_cast<std::size_t>(row * picture.columns + column)];
@@ -178,7 +183,8 @@ Picture pictureOf(const Grid& grid, int rows, int columns, int colours,
                    true};
         constexpr int kNoticeLength = sizeof kTooSmallNotice - 1;
         for (int column = 0; column < picture.columns; ++column) {
-            char32_t glyph = column < kNoticeLength ? static_cast<char32_t>(kTooSmallNotice[column]) : U' ';
+            char32_t glyph =
+                column < kNoticeLength ? static_cast<char32_t>(kTooSmallNotice[column]) : U' ';
             cell(picture.rows - 1, column) = Look{glyph, notice};
         }
     }

@@ -56,21 +56,21 @@ Picture pictureOf(const Grid& grid, int rows, int columns, int colours,
 // string is empty when the terminal lacks the capability; cursorTo and clear never are.
 struct ScreenCodes {
     std::function<std::string(int row, int column)> cursorTo;  // cup
-    std::function<std::string(int column)> toColumn;            // hpa
-    std::function<std::string(int row)> toRow;                  // vpa
-    std::function<std::string(int count)> right;                // cuf
-    std::function<std::string(int count)> left;                 // cub
-    std::string home;            // home
-    std::string carriageReturn;  // cr
-    std::string right1;          // cuf1
-    std::string left1;           // cub1
-    std::string reset;           // sgr0: every attribute and colour off
-    std::string bold;            // bold
-    std::string reverse;         // rev
-    std::string background;      // setab 0: the black background; "" without colours
+    std::function<std::string(int column)> toColumn;           // hpa
+    std::function<std::string(int row)> toRow;                 // vpa
+    std::function<std::string(int count)> right;               // cuf
+    std::function<std::string(int count)> left;                // cub
+    std::string home;                                          // home
+    std::string carriageReturn;                                // cr
+    std::string right1;                                        // cuf1
+    std::string left1;                                         // cub1
+    std::string reset;                       // sgr0: every attribute and colour off
+    std::string bold;                        // bold
+    std::string reverse;                     // rev
+    std::string background;                  // setab 0: the black background; "" without colours
     std::array<std::string, 16> foreground;  // setaf by terminal colour; "" without colours
-    std::string clear;           // clear: every cell blank, cursor home
-    std::string clearToEnd;      // el: blank from the cursor to the end of its row
+    std::string clear;                       // clear: every cell blank, cursor home
+    std::string clearToEnd;                  // el: blank from the cursor to the end of its row
     std::string marginsOff;      // rmam: auto margins off, around the last cell of a terminal
                                  // that wraps at once (without it that cell is left out)
     std::string marginsOn;       // smam

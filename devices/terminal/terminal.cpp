@@ -26,8 +26,8 @@ namespace vm {
 
 namespace {
 
-constexpr int kSendWaitMs = 100;      // a terminal that takes no output is waited for this long,
-constexpr int kMostSendWaits = 10;    // this many times in a row, before the update is given up
+constexpr int kSendWaitMs = 100;    // a terminal that takes no output is waited for this long,
+constexpr int kMostSendWaits = 10;  // this many times in a row, before the update is given up
 
 }  // namespace
 
@@ -59,7 +59,8 @@ CursesTerminal::CursesTerminal() {
     keypad(keys_, TRUE);
     // The mouse key that the description lists is the start of a report with parameters, or of
     // one of three bytes.
-    mouse_ = terminfoText("kmous").ends_with("<") ? MouseReport::parameters : MouseReport::threeBytes;
+    mouse_ =
+        terminfoText("kmous").ends_with("<") ? MouseReport::parameters : MouseReport::threeBytes;
     curs_set(0);
     // Sends what the library still holds back of the set-up (an attribute reset among it), so
     // that it cannot reach the terminal later, in the middle of the screen's own updates.
@@ -136,7 +137,8 @@ std::string CursesTerminal::keyBefore(MonotonicClock::time_point deadline) {
     const auto look = [this] { lookAtSignals(); };
     if (!inputEnded_) {
         std::string key;
-        const Read read = awaitKey({keys_, mouse_}, deadline, key, [this] { repaint(); }, look);
+        const Read read = awaitKey(
+            {keys_, mouse_}, deadline, key, [this] { repaint(); }, look);
         if (read == Read::key) return key;
         inputEnded_ = read == Read::closed;
     }
@@ -157,7 +159,8 @@ long CursesTerminal::idlePolls(long most) {
     if (screen_ == nullptr) return most;
     if (!pending_.empty()) return 0;
     const MonotonicClock::time_point start = MonotonicClock::now();
-    pending_ = keyBefore(most > kDayOfPolls ? MonotonicClock::time_point::max() : start + most * kPollTime);
+    pending_ = keyBefore(most > kDayOfPolls ? MonotonicClock::time_point::max()
+                                            : start + most * kPollTime);
     if (pending_.empty()) return most;
     // The key is taken by the next poll; the polls before it passed without one.
     return std::min(most, static_cast<long>((MonotonicClock::now() - start) / kPollTime));
@@ -171,7 +174,8 @@ void CursesTerminal::bell() {
 void CursesTerminal::holdScreen(int milliseconds) {
     checkEndSignal();
     if (screen_ == nullptr) return;
-    sleepUntil(MonotonicClock::now() + std::chrono::milliseconds(milliseconds), [this] { lookAtSignals(); });
+    sleepUntil(MonotonicClock::now() + std::chrono::milliseconds(milliseconds),
+               [this] { lookAtSignals(); });
 }
 
 void CursesTerminal::awaitKeyAfterFatal() {
@@ -183,7 +187,8 @@ void CursesTerminal::awaitKeyAfterFatal() {
     pending_.clear();
     if (inputEnded_) return;
     std::string key;
-    awaitKey({keys_, mouse_}, MonotonicClock::time_point::max(), key, [this] { repaint(); }, look);
+    awaitKey(
+        {keys_, mouse_}, MonotonicClock::time_point::max(), key, [this] { repaint(); }, look);
 }
 
 void CursesTerminal::lookAtSignals() {

@@ -66,16 +66,16 @@ private:
     _win_st* keys_ = nullptr;   // the window keys are read through: a pad, which the library
                                 // never draws on the terminal
     MouseReport mouse_ = MouseReport::threeBytes;  // how the terminal's mouse reports go on
-    Grid shown_{};              // the grid as last given to show
-    bool drawnOnce_ = false;    // false until the first show has painted the terminal
-    int colours_ = 0;           // 16, 8, or 0 when the terminal's colours cannot be used
-    ScreenCodes codes_;         // the terminal's control strings
-    Picture picture_;           // what the terminal shows, cell by cell, when pictureKnown_
-    bool pictureKnown_ = false; // false after an update that was not sent in full: the next
-                                // show repaints the whole screen
-    TerminalState state_;       // the terminal's cursor and pen as the updates left them
-    std::string pending_;       // a key that came during idlePolls, for the next pollKey
-    bool inputEnded_ = false;   // the keyboard has gone (end of input, or its errors)
+    Grid shown_{};                                 // the grid as last given to show
+    bool drawnOnce_ = false;     // false until the first show has painted the terminal
+    int colours_ = 0;            // 16, 8, or 0 when the terminal's colours cannot be used
+    ScreenCodes codes_;          // the terminal's control strings
+    Picture picture_;            // what the terminal shows, cell by cell, when pictureKnown_
+    bool pictureKnown_ = false;  // false after an update that was not sent in full: the next
+                                 // show repaints the whole screen
+    TerminalState state_;        // the terminal's cursor and pen as the updates left them
+    std::string pending_;        // a key that came during idlePolls, for the next pollKey
+    bool inputEnded_ = false;    // the keyboard has gone (end of input, or its errors)
 };
 
 }  // namespace vm

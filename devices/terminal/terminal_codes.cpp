@@ -21,19 +21,36 @@ std::string scanCode(int code) { return std::string{'\0', static_cast<char>(code
 int scanCodeOf(int keyCode) {
     if (keyCode >= KEY_F(1) && keyCode <= KEY_F(10)) return 59 + (keyCode - KEY_F(1));
     switch (keyCode) {
-    case KEY_F(11): return 133;
-    case KEY_F(12): return 134;
-    case KEY_HOME: case KEY_A1: return 71;
-    case KEY_UP: return 72;
-    case KEY_PPAGE: case KEY_A3: return 73;
-    case KEY_LEFT: return 75;
-    case KEY_RIGHT: return 77;
-    case KEY_END: case KEY_C1: return 79;
-    case KEY_DOWN: return 80;
-    case KEY_NPAGE: case KEY_C3: return 81;
-    case KEY_IC: return 82;
-    case KEY_DC: return 83;
-    default: return 0;
+        case KEY_F(11):
+            return 133;
+        case KEY_F(12):
+            return 134;
+        case KEY_HOME:
+        case KEY_A1:
+            return 71;
+        case KEY_UP:
+            return 72;
+        case KEY_PPAGE:
+        case KEY_A3:
+            return 73;
+        case KEY_LEFT:
+            return 75;
+        case KEY_RIGHT:
+            return 77;
+        case KEY_END:
+        case KEY_C1:
+            return 79;
+        case KEY_DOWN:
+            return 80;
+        case KEY_NPAGE:
+        case KEY_C3:
+            return 81;
+        case KEY_IC:
+            return 82;
+        case KEY_DC:
+            return 83;
+        default:
+            return 0;
     }
 }
 
@@ -46,10 +63,14 @@ constexpr short kTerminalColourOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 std::string decodeCursesKey(int code, bool isKeyCode) {
     if (isKeyCode) {
         switch (code) {
-        case KEY_RESIZE: return "";
-        case KEY_ENTER: return "\r";
-        case KEY_BACKSPACE: return "\b";
-        default: return scanCode(scanCodeOf(code));
+            case KEY_RESIZE:
+                return "";
+            case KEY_ENTER:
+                return "\r";
+            case KEY_BACKSPACE:
+                return "\b";
+            default:
+                return scanCode(scanCodeOf(code));
         }
     }
     if (code == 127 || code == 8) return "\b";
@@ -72,9 +93,11 @@ int altScanCodeOf(int character) {
         int first;
     } kRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890-=", 120}};
     if (character <= 0 || character >= 128) return 0;
-    const char key = static_cast<char>(character >= 'a' && character <= 'z' ? character - 32 : character);
+    const char key =
+        static_cast<char>(character >= 'a' && character <= 'z' ? character - 32 : character);
     for (const auto& row : kRows) {
-        if (const char* at = std::strchr(row.keys, key)) return row.first + static_cast<int>(at - row.keys);
+        if (const char* at = std::strchr(row.keys, key))
+            return row.first + static_cast<int>(at - row.keys);
     }
     return 0;
 }
@@ -162,7 +185,8 @@ GlyphEncoding localeGlyphEncoding() {
         char bytes[MB_LEN_MAX];
         std::mbstate_t state{};
         const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(glyph), &state);
-        if (length != static_cast<std::size_t>(-1)) encoding.others[glyph] = std::string(bytes, length);
+        if (length != static_cast<std::size_t>(-1))
+            encoding.others[glyph] = std::string(bytes, length);
     }
     return encoding;
 }

@@ -39,8 +39,8 @@ void takeLocaleCharacterSet() {
 void checkTerminalType() {
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0' || !terminalTypeCanDraw(type)) {
-        throw std::runtime_error("questo tipo di terminale non si puo' usare (TERM=" +
-                                 shownTerminalType(type) + ")");
+        throw std::runtime_error(
+            "questo tipo di terminale non si puo' usare (TERM=" + shownTerminalType(type) + ")");
     }
 }
 

@@ -23,15 +23,13 @@
 
 namespace {
 
-int usage()
-{
+int usage() {
     std::cerr << "usage: print_bytes [--pause SECONDS] [--mute-server SOCKET] FILE...\n";
     return 2;
 }
 
 // Listens on a Unix socket and never accepts: connecting succeeds, every request waits forever.
-bool listenMute(const std::string& path)
-{
+bool listenMute(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) return false;
@@ -46,8 +44,7 @@ bool listenMute(const std::string& path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     double pauseSeconds = 0;
     std::vector<std::string> chunks;
     for (int i = 1; i < argc; ++i) {
@@ -67,7 +64,8 @@ int main(int argc, char** argv)
                 std::cerr << "print_bytes: cannot read " << arg << "\n";
                 return 2;
             }
-            chunks.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            chunks.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
         }
     }
 

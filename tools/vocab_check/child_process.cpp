@@ -9,7 +9,8 @@
 
 namespace vm::tools {
 
-ChildResult runChild(const std::string& path, const std::vector<std::string>& args, const std::string& input) {
+ChildResult runChild(const std::string& path, const std::vector<std::string>& args,
+                     const std::string& input) {
     ChildResult result;
     std::FILE* in = std::tmpfile();
     if (in == nullptr) return result;

@@ -9,13 +9,14 @@
 namespace vm::tools {
 
 struct ChildResult {
-    bool ran = false;   // false when the program could not be started or did not end normally
-    int status = 0;     // its exit status when it ran
-    std::string output; // everything it wrote on standard output
+    bool ran = false;    // false when the program could not be started or did not end normally
+    int status = 0;      // its exit status when it ran
+    std::string output;  // everything it wrote on standard output
 };
 
 // Starts the program at path with args (args[0] is its name), writes input to its standard
 // input and collects its standard output; its standard error is dropped.
-ChildResult runChild(const std::string& path, const std::vector<std::string>& args, const std::string& input);
+ChildResult runChild(const std::string& path, const std::vector<std::string>& args,
+                     const std::string& input);
 
 }  // namespace vm::tools

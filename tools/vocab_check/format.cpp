@@ -19,7 +19,6 @@
 
 namespace vocab {
 
-
 void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
     if (bytes.empty()) {
         report.fail(file.label, 0, "format", "the file is empty");
@@ -33,7 +32,8 @@ void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
                 ++i;
             } else {
-                report.fail(file.label, lineNumber, "line end", "carriage return without line feed");
+                report.fail(file.label, lineNumber, "line end",
+                            "carriage return without line feed");
             }
             file.lines.push_back(line);
             line.clear();
@@ -54,7 +54,8 @@ void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
         }
     }
     if (!line.empty()) {
-        report.fail(file.label, lineNumber, "line end", "the last line has no carriage return and line feed");
+        report.fail(file.label, lineNumber, "line end",
+                    "the last line has no carriage return and line feed");
         file.lines.push_back(line);
     }
 
@@ -71,17 +72,18 @@ void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
         }
         std::size_t quotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
         if (quotes != 0 && !(quoted && quotes == 2)) {
-            report.fail(file.label, number, "format", "a double quote may only enclose the whole line");
+            report.fail(file.label, number, "format",
+                        "a double quote may only enclose the whole line");
         }
         if (text.find(',') != std::string::npos && !quoted) {
-            report.fail(file.label, number, "commas", "comma outside double quotes splits the line into two items");
+            report.fail(file.label, number, "commas",
+                        "comma outside double quotes splits the line into two items");
         }
         if (std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
             report.fail(file.label, number, "capitals", "lower-case letter in " + shown(text));
         }
     }
 }
-
 
 void readWithItemReader(VocabFile& file, const std::string& path, Report& report) {
     vm::TextFile text;
@@ -95,7 +97,8 @@ void readWithItemReader(VocabFile& file, const std::string& path, Report& report
         try {
             file.items.push_back(vm::readItem(text));
         } catch (const vm::FatalStop& stop) {
-            if (stop.message != "Input past end of file") report.fail(file.label, 0, "read", stop.message);
+            if (stop.message != "Input past end of file")
+                report.fail(file.label, 0, "read", stop.message);
             break;
         }
     }
@@ -103,7 +106,8 @@ void readWithItemReader(VocabFile& file, const std::string& path, Report& report
 }
 
 std::string unquoted(const std::string& line) {
-    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') return line.substr(1, line.size() - 2);
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+        return line.substr(1, line.size() - 2);
     return line;
 }
 
@@ -123,14 +127,14 @@ void checkOneItemPerLine(const VocabFile& file, Report& report) {
     }
 }
 
-
 std::vector<Entry> entriesBeforeTerminator(const VocabFile& file, int minimum, int maximum,
                                            const std::string& what, Report& report) {
     std::vector<Entry> entries;
     auto end = std::find_if(file.items.begin(), file.items.end(), vm::isTerminator);
     if (end == file.items.end()) {
         report.fail(file.label, static_cast<int>(file.items.size()), "terminator",
-                    "no line holding the terminator \"*\"; the program would stop with \"Input past end of file\"");
+                    "no line holding the terminator \"*\"; the program would stop with \"Input "
+                    "past end of file\"");
     } else if (std::next(end) != file.items.end()) {
         report.fail(file.label, static_cast<int>(end - file.items.begin()) + 2, "terminator",
                     "lines after the terminator are never read");
@@ -155,8 +159,9 @@ std::vector<Entry> firstFileWords(const VocabFile& file, Report& report) {
                     std::to_string(count) + " words; exactly " + std::to_string(kFirstFileWords) +
                         " are read, so the program would stop with \"Input past end of file\"");
     } else if (count > kFirstFileWords) {
-        report.fail(file.label, kFirstFileWords + 1, "count",
-                    "lines after the " + std::to_string(kFirstFileWords) + "th word are never read");
+        report.fail(
+            file.label, kFirstFileWords + 1, "count",
+            "lines after the " + std::to_string(kFirstFileWords) + "th word are never read");
     }
     for (int i = 0; i < std::min(count, kFirstFileWords); ++i) {
         if (vm::isTerminator(file.items[i])) {

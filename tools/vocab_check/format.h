@@ -30,11 +30,12 @@ struct Entry {
 };
 
 struct VocabFile {
-    std::string name;                // "Frasi", "Parole" or "Parole2"
-    std::string label;               // the path shown in reports
+    std::string name;   // "Frasi", "Parole" or "Parole2"
+    std::string label;  // the path shown in reports
     bool present = false;
     std::vector<std::string> lines;  // raw lines without their line ends
-    std::vector<std::string> items;  // every item the project's reader gives, to the end of the file
+    std::vector<std::string>
+        items;  // every item the project's reader gives, to the end of the file
 };
 
 // Raw bytes: CR LF line ends, printable ASCII, capitals, commas only inside double quotes.

@@ -12,15 +12,22 @@
 #include <string>
 #include <vector>
 
-
 namespace vocab {
 
 const std::map<std::string, std::size_t>& listSections() {
     static const std::map<std::string, std::size_t> sections = {
-        {"not a noun", 1},          {"masculine in A", 1},     {"feminine not in A", 1},
-        {"noun in ARE ERE IRE", 1}, {"taste", 1},              {"synonyms", 2},
-        {"misspelt", 2},            {"plural phrase ending", 1}, {"rhyme key", 2},
-        {"rare", 1},                {"abstract", 1},           {"grim phrase ending", 1},
+        {"not a noun", 1},
+        {"masculine in A", 1},
+        {"feminine not in A", 1},
+        {"noun in ARE ERE IRE", 1},
+        {"taste", 1},
+        {"synonyms", 2},
+        {"misspelt", 2},
+        {"plural phrase ending", 1},
+        {"rhyme key", 2},
+        {"rare", 1},
+        {"abstract", 1},
+        {"grim phrase ending", 1},
         {"spelling", 1},
     };
     return sections;
@@ -57,15 +64,20 @@ Lists readLists(const std::string& path, Report& report) {
         std::size_t tab = line.find('\t');
         std::istringstream fields(line.substr(0, tab));
         for (std::string w; fields >> w;) entry.words.push_back(w);
-        if (tab != std::string::npos) entry.reason = line.substr(line.find_first_not_of('\t', tab) == std::string::npos ? line.size() : line.find_first_not_of('\t', tab));
+        if (tab != std::string::npos)
+            entry.reason = line.substr(line.find_first_not_of('\t', tab) == std::string::npos
+                                           ? line.size()
+                                           : line.find_first_not_of('\t', tab));
         if (entry.words.size() != kind->second) {
             report.fail(path, number, "lists",
-                        "an entry of \"" + section + "\" names " + std::to_string(kind->second) + " word(s)");
+                        "an entry of \"" + section + "\" names " + std::to_string(kind->second) +
+                            " word(s)");
             continue;
         }
         if ((section == "rhyme key" || section == "spelling") && entry.reason.empty()) {
-            report.fail(path, number, "lists",
-                        "the " + section + " of " + shown(entry.words[0]) + " has no reason after a tab");
+            report.fail(
+                path, number, "lists",
+                "the " + section + " of " + shown(entry.words[0]) + " has no reason after a tab");
         }
         lists.sections[section].push_back(entry);
     }

@@ -41,12 +41,12 @@
 
 using namespace vocab;
 
-
 namespace {
 
 int usage() {
-    std::cerr << "usage: vocab-check [FOLDER] [--lists FILE]\n"
-                 "Checks the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI).\n";
+    std::cerr
+        << "usage: vocab-check [FOLDER] [--lists FILE]\n"
+           "Checks the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI).\n";
     return 2;
 }
 
@@ -81,10 +81,12 @@ struct WordsRead {
 
 WordsRead readWords(const VocabFile& parole, const VocabFile& parole2, Report& report) {
     WordsRead read;
-    std::vector<Entry> first = parole.present ? firstFileWords(parole, report) : std::vector<Entry>{};
+    std::vector<Entry> first =
+        parole.present ? firstFileWords(parole, report) : std::vector<Entry>{};
     std::vector<Entry> second;
     if (parole2.present) {
-        second = entriesBeforeTerminator(parole2, kMinSecondWords, kMaxSecondWords, "words", report);
+        second =
+            entriesBeforeTerminator(parole2, kMinSecondWords, kMaxSecondWords, "words", report);
     }
     for (const Entry& e : first) read.words.push_back({e.text, parole.label, e.line});
     for (const Entry& e : second) read.words.push_back({e.text, parole2.label, e.line});
@@ -133,7 +135,8 @@ LongestLine checkLineLength(const VocabFile& frasi, const std::vector<Entry>& ph
                             Report& report) {
     LongestLine longest;
     for (const Entry& p : phrases) {
-        if (longest.phrase == nullptr || p.text.size() > longest.phrase->text.size()) longest.phrase = &p;
+        if (longest.phrase == nullptr || p.text.size() > longest.phrase->text.size())
+            longest.phrase = &p;
     }
     std::size_t longestTail = 0;
     for (const Word& w : words) {
@@ -149,10 +152,11 @@ LongestLine checkLineLength(const VocabFile& frasi, const std::vector<Entry>& ph
         longest.columns = indent + longest.phrase->text.size() + 1 + longestTail + 1;
         if (longest.columns > columns) {
             report.fail(frasi.label, longest.phrase->line, "line length",
-                        "this phrase with " + shown(longest.word->text) + " (" + longest.word->label +
-                            ":" + std::to_string(longest.word->line) + ") makes a line of " +
-                            std::to_string(longest.columns) + " columns, more than the " +
-                            std::to_string(columns) + " of the poem screen");
+                        "this phrase with " + shown(longest.word->text) + " (" +
+                            longest.word->label + ":" + std::to_string(longest.word->line) +
+                            ") makes a line of " + std::to_string(longest.columns) +
+                            " columns, more than the " + std::to_string(columns) +
+                            " of the poem screen");
         }
     }
     return longest;
@@ -179,7 +183,8 @@ RhymeFigures checkRhymes(const std::vector<Word>& words, const Lists& lists,
     if (!words.empty() && figures.at3.percent < kMinCoverageAt3) {
         report.fail(label, 0, "rhymes",
                     "only " + percent(figures.at3.percent) + " of the words have " +
-                        std::to_string(kMinRhymes) + " others sharing their last 3 letters, at least " +
+                        std::to_string(kMinRhymes) +
+                        " others sharing their last 3 letters, at least " +
                         percent(kMinCoverageAt3) + " needed");
     }
     std::map<std::string, std::string> keys = checkedRhymeKeys(words, lists, report);
@@ -192,8 +197,9 @@ RhymeFigures checkRhymes(const std::vector<Word>& words, const Lists& lists,
         if (targets[m].first->figure < targets[m].second) {
             report.fail(label, 0, "true rhymes",
                         "two words of a rhyme set on " + std::to_string(m + 2) +
-                            " letters truly rhyme with a chance of " + decimal(targets[m].first->figure) +
-                            ", at least " + decimal(targets[m].second, "%.2f") + " needed");
+                            " letters truly rhyme with a chance of " +
+                            decimal(targets[m].first->figure) + ", at least " +
+                            decimal(targets[m].second, "%.2f") + " needed");
         }
     }
     return figures;
@@ -237,7 +243,8 @@ void printFigures(const std::string& folder, const Figures& f) {
               << kMinRhymes << " or more\n"
               << "  vowel or H first   " << f.wordFigures->vowelBeginnings << '\n'
               << "  plurals            " << f.wordFigures->plurals << '\n'
-              << "  longest line       " << f.longest->columns << " columns of " << vm::kPoemColumns;
+              << "  longest line       " << f.longest->columns << " columns of "
+              << vm::kPoemColumns;
     if (f.longest->phrase != nullptr && f.longest->word != nullptr) {
         std::cout << " (phrase " << f.longest->phrase->text.size() << " characters, line "
                   << f.longest->phrase->line << "; word " << shown(f.longest->word->text) << ")";
@@ -275,17 +282,20 @@ int main(int argc, char** argv) {
     vm::fillArticleTable(articles);
 
     std::vector<Entry> phrases;
-    if (frasi.present) phrases = entriesBeforeTerminator(frasi, kMinPhrases, kMaxPhrases, "phrases", report);
+    if (frasi.present)
+        phrases = entriesBeforeTerminator(frasi, kMinPhrases, kMaxPhrases, "phrases", report);
     checkPhrases(frasi, phrases, lists, report);
 
     const WordsRead read = readWords(parole, parole2, report);
     WordFigures wordFigures;
-    const std::size_t distinct = checkWords(read.words, articles, lists, parole2.label, wordFigures, report);
+    const std::size_t distinct =
+        checkWords(read.words, articles, lists, parole2.label, wordFigures, report);
     const LongestLine longest = checkLineLength(frasi, phrases, read.words, articles, report);
     const RhymeFigures rhymes = checkRhymes(read.words, lists, parole.label, report);
     const SpellFigures spelling = checkAllSpelling(frasi, phrases, read.words, lists, report);
 
-    printFigures(folder, {phrases.size(), &read, distinct, &rhymes, &wordFigures, &longest, &spelling});
+    printFigures(folder,
+                 {phrases.size(), &read, distinct, &rhymes, &wordFigures, &longest, &spelling});
     if (report.problems != 0) {
         std::cout << "vocab-check: " << report.problems << " rule(s) broken\n";
         return 1;

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-
 namespace vocab {
-
 
 std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
@@ -33,14 +31,11 @@ std::vector<std::string> wordsOf(const std::string& text) {
 
 const std::set<std::string>& forbiddenEndings() {
     static const std::set<std::string> endings = {
-        "DI", "A", "DA", "IN", "SU",
-        "IL", "LO", "LA", "I", "GLI", "LE", "UN", "UNO", "UNA",
-        "DEL", "DELLO", "DELLA", "DEI", "DEGLI", "DELLE",
-        "AL", "ALLO", "ALLA", "AI", "AGLI", "ALLE",
-        "DAL", "DALLO", "DALLA", "DAI", "DAGLI", "DALLE",
-        "NEL", "NELLO", "NELLA", "NEI", "NEGLI", "NELLE",
-        "SUL", "SULLO", "SULLA", "SUI", "SUGLI", "SULLE",
-        "COL", "COI"};
+        "DI",    "A",     "DA",    "IN",    "SU",    "IL",    "LO",    "LA",    "I",     "GLI",
+        "LE",    "UN",    "UNO",   "UNA",   "DEL",   "DELLO", "DELLA", "DEI",   "DEGLI", "DELLE",
+        "AL",    "ALLO",  "ALLA",  "AI",    "AGLI",  "ALLE",  "DAL",   "DALLO", "DALLA", "DAI",
+        "DAGLI", "DALLE", "NEL",   "NELLO", "NELLA", "NEI",   "NEGLI", "NELLE", "SUL",   "SULLO",
+        "SULLA", "SUI",   "SUGLI", "SULLE", "COL",   "COI"};
     return endings;
 }
 
@@ -54,46 +49,56 @@ bool apostrophesAreSound(const std::string& text) {
     return true;
 }
 
-void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, const Lists& lists, Report& report) {
+void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, const Lists& lists,
+                  Report& report) {
     std::map<std::string, int> firstLine;
     for (const Entry& phrase : phrases) {
         const std::string& text = phrase.text;
         auto [it, fresh] = firstLine.emplace(text, phrase.line);
         if (!fresh) {
-            report.fail(file.label, phrase.line, "duplicate", "the same phrase stands on line " + std::to_string(it->second));
+            report.fail(file.label, phrase.line, "duplicate",
+                        "the same phrase stands on line " + std::to_string(it->second));
         }
         if (text.size() > kMaxPhraseLength) {
             report.fail(file.label, phrase.line, "length",
-                        std::to_string(text.size()) + " characters, at most " + std::to_string(kMaxPhraseLength));
+                        std::to_string(text.size()) + " characters, at most " +
+                            std::to_string(kMaxPhraseLength));
         }
         bool charactersOk = std::all_of(text.begin(), text.end(), [](char c) {
             return isCapital(c) || c == ' ' || c == '\'' || c == ',';
         });
         if (!charactersOk || text.empty() || !apostrophesAreSound(text)) {
-            report.fail(file.label, phrase.line, "characters",
-                        shown(text) + ": only capitals, single spaces, commas and apostrophes after a letter");
+            report.fail(
+                file.label, phrase.line, "characters",
+                shown(text) +
+                    ": only capitals, single spaces, commas and apostrophes after a letter");
             continue;
         }
         if (text.find("  ") != std::string::npos || text.front() == ' ' || text.back() == ' ') {
-            report.fail(file.label, phrase.line, "characters", shown(text) + ": spaces must be single, between words");
+            report.fail(file.label, phrase.line, "characters",
+                        shown(text) + ": spaces must be single, between words");
         }
         char last = text.back();
         std::vector<std::string> words = wordsOf(text);
         if (last == ',' || words.empty()) {
-            report.fail(file.label, phrase.line, "phrase ending", shown(text) + " cannot be followed by an article");
+            report.fail(file.label, phrase.line, "phrase ending",
+                        shown(text) + " cannot be followed by an article");
         } else if (forbiddenEndings().count(words.back()) != 0) {
             report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " ends in " + words.back() + ", which needs a joined article or is one");
+                        shown(text) + " ends in " + words.back() +
+                            ", which needs a joined article or is one");
         } else if (const ListEntry* plural = lists.find("plural phrase ending", words.back())) {
             report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " ends in " + words.back() + ", which wants a plural after it" +
-                            plural->because());
+                        shown(text) + " ends in " + words.back() +
+                            ", which wants a plural after it" + plural->because());
         } else if (const ListEntry* grim = lists.find("grim phrase ending", words.back())) {
             report.fail(file.label, phrase.line, "phrase ending",
                         shown(text) + " ends in " + words.back() +
-                            ", which turns grim when the word after it is a person" + grim->because());
+                            ", which turns grim when the word after it is a person" +
+                            grim->because());
         } else if (last == '\'' && !isVowel(text[text.size() - 2])) {
-            report.fail(file.label, phrase.line, "phrase ending", shown(text) + " ends in an elision");
+            report.fail(file.label, phrase.line, "phrase ending",
+                        shown(text) + " ends in an elision");
         }
     }
 }

@@ -30,6 +30,7 @@ const std::set<std::string>& forbiddenEndings();
 // is an accent and must follow a vowel (CITTA').
 bool apostrophesAreSound(const std::string& text);
 
-void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, const Lists& lists, Report& report);
+void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, const Lists& lists,
+                  Report& report);
 
 }  // namespace vocab

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-
 namespace vocab {
 
 // Every rule break goes through here, so that the summary can count them.
 struct Report {
     int problems = 0;
 
-    void fail(const std::string& where, int line, const std::string& rule, const std::string& what) {
+    void fail(const std::string& where, int line, const std::string& rule,
+              const std::string& what) {
         ++problems;
         std::cout << where;
         if (line > 0) std::cout << ':' << line;

@@ -34,12 +34,18 @@ std::string spokenForm(const std::string& word) {
     if (lower.size() < 2 || lower.back() != '\'') return lower;
     std::string stem = lower.substr(0, lower.size() - 2);
     switch (lower[lower.size() - 2]) {
-        case 'a': return stem + "\xC3\xA0";
-        case 'e': return stem + "\xC3\xA8";
-        case 'i': return stem + "\xC3\xAC";
-        case 'o': return stem + "\xC3\xB2";
-        case 'u': return stem + "\xC3\xB9";
-        default: return lower;
+        case 'a':
+            return stem + "\xC3\xA0";
+        case 'e':
+            return stem + "\xC3\xA8";
+        case 'i':
+            return stem + "\xC3\xAC";
+        case 'o':
+            return stem + "\xC3\xB2";
+        case 'u':
+            return stem + "\xC3\xB9";
+        default:
+            return lower;
     }
 }
 
@@ -71,8 +77,9 @@ std::string rhymeKeyOf(const std::string& phonemes) {
         if (key.empty() || isKeyVowel(key.back())) continue;
         // An affricate (tʃ, dʒ, ts, dz) is doubled as a whole.
         std::size_t n = key.size();
-        bool affricate = n >= 2 && ((key[n - 2] == "t" && (key[n - 1] == "\xCA\x83" || key[n - 1] == "s")) ||
-                                    (key[n - 2] == "d" && (key[n - 1] == "\xCA\x92" || key[n - 1] == "z")));
+        bool affricate =
+            n >= 2 && ((key[n - 2] == "t" && (key[n - 1] == "\xCA\x83" || key[n - 1] == "s")) ||
+                       (key[n - 2] == "d" && (key[n - 1] == "\xCA\x92" || key[n - 1] == "z")));
         if (affricate) {
             key.push_back(key[n - 2]);
             key.push_back(key[n - 1]);
@@ -89,7 +96,8 @@ std::string rhymeKeyOf(const std::string& phonemes) {
     return out;
 }
 
-std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words, std::string& why) {
+std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words,
+                                                            std::string& why) {
     std::string input;
     for (const std::string& w : words) input += spokenForm(w) + "\n";
     ChildResult run = runChild(kEspeak, {"espeak-ng", "-v", "it", "-q", "--ipa"}, input);

@@ -22,6 +22,7 @@ std::string rhymeKeyOf(const std::string& phonemes);
 
 // The keys of all the words, read by one espeak-ng run; nothing when the voice cannot be run
 // or answers with a different number of lines (why says which).
-std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words, std::string& why);
+std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words,
+                                                            std::string& why);
 
 }  // namespace vm::tools

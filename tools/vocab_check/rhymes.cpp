@@ -35,7 +35,8 @@ Coverage rhymeCoverage(const std::vector<Word>& words, std::size_t n) {
     return coverage;
 }
 
-TrueRhyme trueRhyme(const std::vector<Word>& words, const std::map<std::string, std::string>& keys, std::size_t m) {
+TrueRhyme trueRhyme(const std::vector<Word>& words, const std::map<std::string, std::string>& keys,
+                    std::size_t m) {
     std::map<std::string, RhymeGroup> byEnding;
     for (const Word& w : words) {
         if (w.text.size() < m) continue;
@@ -53,7 +54,8 @@ TrueRhyme trueRhyme(const std::vector<Word>& words, const std::map<std::string, 
         g.ending = ending;
         double n = static_cast<double>(g.size);
         double same = 0;
-        for (const auto& [key, k] : g.keys) same += static_cast<double>(k) * static_cast<double>(k - 1);
+        for (const auto& [key, k] : g.keys)
+            same += static_cast<double>(k) * static_cast<double>(k - 1);
         g.p = same / (n * (n - 1));
         weighted += n * g.p;
         total += n;
@@ -74,25 +76,30 @@ void printWorstGroups(const TrueRhyme& figure) {
         std::cout << "      -" << g.ending << "  " << g.size << " words, p " << decimal(g.p) << ":";
         std::vector<std::pair<std::size_t, std::string>> keys;
         for (const auto& [key, k] : g.keys) keys.push_back({k, key});
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [k, key] : keys) std::cout << ' ' << key << ' ' << k;
         std::cout << '\n';
     }
 }
 
-std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& words, const Lists& lists, Report& report) {
+std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& words,
+                                                    const Lists& lists, Report& report) {
     std::vector<std::string> asked;
     std::set<std::string> seen;
     for (const Word& w : words) {
-        if (w.text.empty() || !std::all_of(w.text.begin(), w.text.end(), [](char c) { return isCapital(c) || c == '\''; })) {
-            continue;  // only words of capitals reach the voice, so nothing else can become an option
+        if (w.text.empty() || !std::all_of(w.text.begin(), w.text.end(),
+                                           [](char c) { return isCapital(c) || c == '\''; })) {
+            continue;  // only words of capitals reach the voice, so nothing else can become an
+                       // option
         }
         if (seen.insert(w.text).second) asked.push_back(w.text);
     }
     auto overrides = lists.sections.find("rhyme key");
     if (overrides != lists.sections.end()) {
         for (const ListEntry& e : overrides->second) {
-            bool capitals = std::all_of(e.words[0].begin(), e.words[0].end(), [](char c) { return isCapital(c) || c == '\''; });
+            bool capitals = std::all_of(e.words[0].begin(), e.words[0].end(),
+                                        [](char c) { return isCapital(c) || c == '\''; });
             if (capitals && seen.insert(e.words[0]).second) asked.push_back(e.words[0]);
         }
     }
@@ -107,7 +114,8 @@ std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& wor
             auto spoken = keys->find(e.words[0]);
             if (spoken != keys->end() && spoken->second == e.words[1]) {
                 report.fail(lists.path, e.line, "rhyme key",
-                            shown(e.words[0]) + ": espeak-ng now gives the key " + e.words[1] + " itself; remove the entry");
+                            shown(e.words[0]) + ": espeak-ng now gives the key " + e.words[1] +
+                                " itself; remove the entry");
             }
             (*keys)[e.words[0]] = e.words[1];
         }

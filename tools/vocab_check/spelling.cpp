@@ -16,7 +16,6 @@
 
 namespace vocab {
 
-
 // A capital word as the dictionary writes it: lower case, the accent apostrophe turned back into
 // the accented letter. E' may be grave (CAFFE') or acute (PERCHE'), so it gives two spellings.
 std::vector<std::string> spellingsOf(const std::string& word) {
@@ -25,12 +24,18 @@ std::vector<std::string> spellingsOf(const std::string& word) {
     if (lower.size() < 2 || lower.back() != '\'') return {lower};
     std::string stem = lower.substr(0, lower.size() - 2);
     switch (lower[lower.size() - 2]) {
-        case 'a': return {stem + "\xC3\xA0"};
-        case 'e': return {stem + "\xC3\xA8", stem + "\xC3\xA9"};
-        case 'i': return {stem + "\xC3\xAC"};
-        case 'o': return {stem + "\xC3\xB2"};
-        case 'u': return {stem + "\xC3\xB9"};
-        default: return {lower};
+        case 'a':
+            return {stem + "\xC3\xA0"};
+        case 'e':
+            return {stem + "\xC3\xA8", stem + "\xC3\xA9"};
+        case 'i':
+            return {stem + "\xC3\xAC"};
+        case 'o':
+            return {stem + "\xC3\xB2"};
+        case 'u':
+            return {stem + "\xC3\xB9"};
+        default:
+            return {lower};
     }
 }
 
@@ -50,10 +55,12 @@ std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word)
     return parts;
 }
 
-bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown, std::string& why) {
+bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown,
+                      std::string& why) {
     std::string input;
     for (const std::string& s : spellings) input += s + "\n";
-    vm::tools::ChildResult run = vm::tools::runChild(kHunspell, {"hunspell", "-d", "it_IT", "-i", "utf-8", "-l"}, input);
+    vm::tools::ChildResult run =
+        vm::tools::runChild(kHunspell, {"hunspell", "-d", "it_IT", "-i", "utf-8", "-l"}, input);
     if (!run.ran) {
         why = std::string(kHunspell) + " cannot be started (install hunspell and hunspell-it)";
         return false;
@@ -69,13 +76,14 @@ bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::stri
     return true;
 }
 
-SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items, const Lists& lists,
-                           Report& report) {
+SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items,
+                           const Lists& lists, Report& report) {
     SpellFigures figures;
     std::set<std::string> spellings = {kSentinel};
     for (const auto& [entry, label] : items) {
         for (const std::string& word : wordsOf(entry.text)) {
-            for (const auto& part : dictionaryPartsOf(word)) spellings.insert(part.begin(), part.end());
+            for (const auto& part : dictionaryPartsOf(word))
+                spellings.insert(part.begin(), part.end());
         }
     }
     std::set<std::string> unknown;
@@ -85,7 +93,8 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
         return figures;
     }
     if (unknown.count(kSentinel) == 0) {
-        report.fail("spelling", 0, "dictionary", "hunspell accepts the made-up word \"" + std::string(kSentinel) + "\"");
+        report.fail("spelling", 0, "dictionary",
+                    "hunspell accepts the made-up word \"" + std::string(kSentinel) + "\"");
         return figures;
     }
 
@@ -97,8 +106,9 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
             words.insert(word);
             bool known = true;
             for (const auto& part : dictionaryPartsOf(word)) {
-                known = known && std::any_of(part.begin(), part.end(),
-                                             [&](const std::string& s) { return unknown.count(s) == 0; });
+                known = known && std::any_of(part.begin(), part.end(), [&](const std::string& s) {
+                            return unknown.count(s) == 0;
+                        });
             }
             if (known) continue;
             if (lists.find("spelling", word) != nullptr) {
@@ -107,8 +117,10 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
             }
             if (reported.insert(word).second) {
                 report.fail(label, entry.line, "spelling",
-                            shown(word) + " is not in the Italian dictionary; correct it or add it to the"
-                                          " \"spelling\" section of " + lists.path + " with the reason");
+                            shown(word) +
+                                " is not in the Italian dictionary; correct it or add it to the"
+                                " \"spelling\" section of " +
+                                lists.path + " with the reason");
             }
         }
     }

@@ -35,7 +35,8 @@ std::vector<std::string> spellingsOf(const std::string& word);
 std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word);
 
 // Runs hunspell on the spellings, one per line, and returns the ones it does not know.
-bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown, std::string& why);
+bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown,
+                      std::string& why);
 
 struct SpellFigures {
     std::size_t checked = 0;
@@ -45,7 +46,7 @@ struct SpellFigures {
 // The words hunspell does not know fail, unless the lists' "spelling" section accepts them with a
 // reason; an accepted word that the vocabulary no longer holds, or that hunspell has come to know,
 // is noted.
-SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items, const Lists& lists,
-                           Report& report);
+SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items,
+                           const Lists& lists, Report& report);
 
 }  // namespace vocab

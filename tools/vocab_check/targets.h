@@ -11,14 +11,15 @@ namespace vocab {
 
 inline constexpr int kMinPhrases = 180;
 inline constexpr int kMaxPhrases = vm::kPhraseCapacity;
-inline constexpr int kFirstFileWords = vm::kFirstFileWords;  // the loader reads exactly this many from Parole
+inline constexpr int kFirstFileWords =
+    vm::kFirstFileWords;  // the loader reads exactly this many from Parole
 inline constexpr int kMinSecondWords = 500;
 inline constexpr int kMaxSecondWords = vm::kWordCapacity - vm::kFirstFileWords;
 inline constexpr int kMinDistinctWords = 1400;
 inline constexpr std::size_t kMaxPhraseLength = 40;
 inline constexpr std::size_t kMaxWordLength = 16;
-inline constexpr int kMinRhymes = 4;               // a rhyme set needs the seed and 4 rhymes
-inline constexpr double kMinCoverageAt3 = 95.0;    // percent of words with enough 3-letter rhymes
+inline constexpr int kMinRhymes = 4;             // a rhyme set needs the seed and 4 rhymes
+inline constexpr double kMinCoverageAt3 = 95.0;  // percent of words with enough 3-letter rhymes
 // The chance that two words of a rhyme set truly rhyme, at the shortest ending of normal mode
 // (2 letters) and of professional mode (3 letters).
 inline constexpr double kMinTrueRhymeAt2 = 0.95;

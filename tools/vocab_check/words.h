@@ -42,11 +42,12 @@ struct WordFigures {
 };
 
 // The rules of one word that its letters and the composer's article rules decide.
-void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& figures, Report& report);
+void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& figures,
+               Report& report);
 
 // The rules of the hand-kept lists and of the dictionary's plural flag.
-void checkWordLists(const Word& word, const Lists& lists, const std::map<std::string, std::string>& dictionaryFlags,
-                    Report& report);
+void checkWordLists(const Word& word, const Lists& lists,
+                    const std::map<std::string, std::string>& dictionaryFlags, Report& report);
 
 void checkSynonyms(const std::vector<Word>& words, const Lists& lists, Report& report);
 
