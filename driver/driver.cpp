@@ -2,18 +2,13 @@
 
 #include <new>
 
+#include "device_interface/exit_status.h"
+
 #include "driver/program.h"
 #include "driver/title_screen.h"
 #include "ui/poem_screen.h"
 
 namespace vm {
-
-namespace {
-
-// A fatal stop ends the run as a failure, whatever the user answers to its report.
-constexpr int kFatalStopStatus = 1;
-
-}  // namespace
 
 void runStartUp(Program& program, Devices& devices) {
     Console& console = program.console;
@@ -74,15 +69,15 @@ int runProgram(Program& program, Devices& devices) {
         while (runPoemCycle(program) == MenuOutcome::newPoem) {}
     } catch (const FatalStop& stop) {
         reportFatalStop(program.console, devices, stop);
-        return kFatalStopStatus;
+        return kStatusFailure;  // whatever the user answers to the report
     } catch (const std::bad_alloc&) {
         // What ran out is free again once unwound, which leaves plenty for the report.
         reportFatalStop(program.console, devices,
                         FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory)});
-        return kFatalStopStatus;
+        return kStatusFailure;  // whatever the user answers to the report
     }
     devices.printerRelease();
-    return 0;
+    return kStatusDone;
 }
 
 }  // namespace vm
