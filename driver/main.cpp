@@ -53,6 +53,8 @@ int main(int argc, char* argv[]) {
         program->installedVocabulary = build.installedVocabulary;
         int status = vm::runProgram(*program, *devices);
         devices->finish(true);
+        // After the terminal is restored, where the shell's prompt follows it.
+        std::fputs(vm::inLocaleCharacters(program->closingReport).c_str(), stderr);
         return status;
     } catch (const vm::SignalEnd& end) {
         // The poem, or the report, stays on the terminal as after key 2.

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <memory>
 
+#include "charset/terminal_text.h"
+#include "device_interface/exit_status.h"
 #include "driver/driver.h"
 #include "driver/program.h"
 #include "replay/replay_devices.h"
@@ -12,7 +14,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!vm::parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc), script, error)) {
         std::cerr << "versimacchinatore-replay: " << error << "\n";
-        return 1;
+        return vm::kStatusFailure;
     }
     vm::ReplayDevices devices(script);
     auto program = std::make_unique<vm::Program>();
@@ -21,8 +23,10 @@ int main(int argc, char** argv) {
         status = vm::runProgram(*program, devices);
     } catch (const vm::PowerOff&) {
         devices.printerRelease();
-        status = 3;
+        status = vm::kStatusPoweredOff;
     }
     std::cout << vm::replayReport(program->console, devices, status);
-    return 0;
+    // What the program tells on standard error after its end, as the real program does.
+    std::cerr << vm::inLocaleCharacters(program->closingReport);
+    return vm::kStatusDone;
 }
