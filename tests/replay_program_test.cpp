@@ -148,11 +148,29 @@ Screen& withFatalReport(Screen& s, int cursorRow, const std::string& message, in
     return s;
 }
 
-TEST(TitleScreenTexts, HaveTheirStatedLengths) {
-    EXPECT_EQ(kTitleLine.size(), 64u);
-    EXPECT_EQ(kCreditLine.size(), 48u);
-    EXPECT_EQ(kPromptFirst.size(), 70u);
-    EXPECT_EQ(kPromptSecond.size(), 24u);
+// Row r (1 to 25) of the screen in a runner's report.
+std::string reportRow(const std::string& report, int r) {
+    std::istringstream lines(report.substr(report.find("screen\n") + 7));
+    std::string line;
+    for (int k = 0; k < r; ++k) std::getline(lines, line);
+    return line;
+}
+
+TEST(TitleScreenTexts, EndAtTheirStatedLengths) {
+    // The title line is 64 characters, the credit line 48, the prompt lines 70 and 24; each
+    // begins at column 1, so its last character is in the column of its length.
+    struct Case {
+        int row;
+        std::size_t length;
+    };
+    const Case cases[] = {{2, 64}, {4, 48}, {8, 70}, {9, 24}};
+    TempDir dir;
+    const RunResult run = runReplay(dir.path(), {"--max-polls", "0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const Case& c : cases) {
+        const std::string row = reportRow(run.out, c.row);
+        EXPECT_EQ(row.find_last_not_of(' ') + 1, c.length) << "row " << c.row;
+    }
 }
 
 // The k-th clock reading (k = 0 at startTime) is taken after the k-th poll. With the default

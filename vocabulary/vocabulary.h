@@ -14,8 +14,9 @@ inline constexpr int kPhraseCapacity = 200;
 inline constexpr int kFirstFileWords = 1000;  // the first word file gives exactly this many
 inline constexpr int kWordCapacity = 2000;
 
-// Slots 1 to 6 hold the definite articles, slot c + 7 the indefinite partner of slot c; slots 0
-// and 7 stay empty.
+// Slots 1 to 6 hold the definite articles, slot c + kIndefiniteOffset the indefinite partner of
+// slot c; slots 0 and 7 stay empty.
+inline constexpr int kIndefiniteOffset = 7;
 struct ArticleTable {
     std::array<std::string, kArticleSlots> text;  // "IL", "LO", ... in their slots
 };

@@ -101,8 +101,9 @@ std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<st
     std::string input;
     for (const std::string& w : words) input += spokenForm(w) + "\n";
     ChildResult run = runChild(kEspeak, {"espeak-ng", "-v", "it", "-q", "--ipa"}, input);
-    if (!run.ran || run.status != 0) {
-        why = std::string(kEspeak) + " cannot be run (install espeak-ng)";
+    if (!run.succeeded()) {
+        why = failureOf(run, kEspeak);
+        if (run.ending == ChildResult::Ending::notStarted) why += " (install espeak-ng)";
         return std::nullopt;
     }
     std::vector<std::string> lines;

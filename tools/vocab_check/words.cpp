@@ -20,7 +20,8 @@ namespace vocab {
 
 std::size_t longestArticle(const vm::ArticleTable& articles, const std::string& word) {
     auto articleClass = static_cast<std::size_t>(vm::articleClassOf(word));
-    return std::max(articles.text[articleClass].size(), articles.text[articleClass + 7].size());
+    return std::max(articles.text[articleClass].size(),
+                    articles.text[articleClass + vm::kIndefiniteOffset].size());
 }
 
 bool needsLo(const std::string& word) {
