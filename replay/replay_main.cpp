@@ -6,6 +6,7 @@
 #include "driver/driver.h"
 #include "driver/program.h"
 #include "replay/replay_devices.h"
+#include "replay/replay_options.h"
 
 int main(int argc, char** argv) {
     vm::ReplayScript script;

@@ -1,8 +1,9 @@
+// The replay runner's options parsed into a script, key texts with their escapes decoded.
 #include <charconv>
 #include <cstdio>
 
 #include "device_interface/devices.h"
-#include "replay/scripted_input.h"
+#include "replay/replay_options.h"
 
 namespace vm {
 

@@ -11,6 +11,7 @@
 
 #include "driver/driver.h"
 #include "driver/program.h"
+#include "replay/replay_options.h"
 #include "web/browser_devices.h"
 
 namespace {
