@@ -1,3 +1,5 @@
+// Line building: a word's gender and article class, and each line's word, article, phrase and
+// end mark drawn in their order.
 #include <string_view>
 
 #include "composer/composer.h"

@@ -1,3 +1,4 @@
+// The command line read: help, version, and the refusal of any other argument.
 #include "driver/command_line.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Start-up in its order, then the poem cycle again and again until key 2.
 #include "driver/driver.h"
 
 #include <new>

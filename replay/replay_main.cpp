@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "driver/program.h"
 #include "replay/replay_devices.h"
+#include "replay/replay_options.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The replay runner's options parsed into a script, key texts with their escapes decoded.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +9,8 @@
 #include <cstring>
 
 #include "charset/terminal_text.h"
-
 #include "device_interface/devices.h"
-#include "replay/scripted_input.h"
+#include "replay/replay_options.h"
 
 namespace vm {
 

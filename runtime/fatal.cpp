@@ -1,3 +1,4 @@
+// The fatal stop raised, and each fatal place's module and address for its report.
 #include "runtime/fatal.h"
 
 #include <array>

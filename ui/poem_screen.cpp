@@ -1,3 +1,4 @@
+// The poem screen's rows written: status line, banner, the poem's lines and their colours.
 #include "ui/poem_screen.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// A vocabulary file opened, and its items read by the item rule.
 #include "vocabulary/text_file.h"
 
 #include <sys/stat.h>

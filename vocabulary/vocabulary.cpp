@@ -1,3 +1,4 @@
+// The vocabulary loaded: the article table, then the three files in their order.
 #include "vocabulary/vocabulary.h"
 
 #include <sys/stat.h>

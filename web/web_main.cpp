@@ -12,6 +12,7 @@
 #include "driver/driver.h"
 #include "device_interface/exit_status.h"
 #include "driver/program.h"
+#include "replay/replay_options.h"
 #include "web/browser_devices.h"
 
 namespace {

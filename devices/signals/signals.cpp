@@ -1,3 +1,5 @@
+// The ending signals noted for the key polls, the crash signals' rescue of the terminal, and the
+// signals held while the terminal is changed.
 #include "devices/signals/signals.h"
 
 #include <poll.h>

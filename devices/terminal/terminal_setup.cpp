@@ -1,3 +1,4 @@
+// The locale and terminal-type checks, and the flow control switched off for the program.
 #include "devices/terminal/terminal_setup.h"
 
 #include <curses.h>

@@ -1,3 +1,4 @@
+// A dictionary program run without a shell, and what went wrong with the run.
 #include "child_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The report: every rule broken counted and printed with its place.
 #include "report.h"
 
 #include "charset/terminal_text.h"

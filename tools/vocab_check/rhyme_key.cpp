@@ -1,3 +1,4 @@
+// The spoken form of a word, its rhyme key from the voice's phonemes, and one voice run for all.
 #include "rhyme_key.h"
 
 #include <sstream>

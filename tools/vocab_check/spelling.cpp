@@ -1,3 +1,4 @@
+// The check of the spelling against hunspell's Italian dictionary.
 #include "spelling.h"
 
 #include <algorithm>

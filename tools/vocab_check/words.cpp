@@ -1,3 +1,4 @@
+// The check of every rhyming word: article, beginnings, plurals and the hand lists.
 #include "words.h"
 #include "targets.h"
 
