@@ -6,13 +6,14 @@
 #include <string>
 
 #include "runtime/text.h"
+#include "runtime/version.h"
 #include "ui/poem_screen.h"
 
 namespace vm {
 
 namespace {
 
-constexpr std::string_view kTitle = "* V E R S I M A C C H I N A T O R E *  v. 2.1";
+constexpr std::string_view kTitle = "* V E R S I M A C C H I N A T O R E *  v. ";
 constexpr int kTitleIndent = 19;
 constexpr int kCreditIndent = 27;
 constexpr std::string_view kPromptFirst =
@@ -75,7 +76,7 @@ long countdownIdlePolls(Clock& clock, double remaining, double startTime,
 void runTitleScreen(Console& console, Clock& clock, ModeFlags& modes, double& startTime) {
     setColour(console, 10);
     printLine(console, "");
-    printLine(console, spaces(kTitleIndent) + std::string(kTitle));
+    printLine(console, spaces(kTitleIndent) + std::string(kTitle) + std::string(programVersion()));
     printLine(console, "");
 
     setColour(console, 2);

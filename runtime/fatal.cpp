@@ -63,7 +63,7 @@ std::string fatalLocation(FatalPlace place) {
 }
 
 void fatalStop(const std::string& message, FatalPlace place) {
-    throw FatalStop{message, fatalLocation(place)};
+    throw FatalStop{message, fatalLocation(place), place};
 }
 
 }  // namespace vm

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -431,6 +432,46 @@ TEST(ReplayOptions, BadOptionsExitWithStatusOneAndAMessage) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "");
+    }
+}
+
+TEST(ReplayOptions, APrinterFileThatIsNoRegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        const char* printer;  // made in the run's folder by the case
+        bool fifo;
+    };
+    const Case cases[] = {
+        // Opening it for writing would wait for a reader for ever.
+        {"a FIFO without a reader", "printer.fifo", true},
+        {"a folder", "DATI", false},
+        {"a device", "/dev/null", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() / "DATI");
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((dir.path() / c.printer).c_str(), 0600), 0);
+        }
+        const RunResult run = runReplay(dir.path(), {"--printer", c.printer});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("--printer wants a regular file"), std::string::npos) << run.err;
+    }
+}
+
+TEST(ReplayOptions, HelpIsAUsageOnStandardOutput) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--tick", "0", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        TempDir dir;
+        const RunResult run = runReplay(dir.path(), args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Usage: versimacchinatore-replay", 0), 0u) << run.out;
+        for (const char* option : {"--clock", "--tick", "--key", "--max-polls", "--printer"})
+            EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
 

@@ -51,7 +51,7 @@ extern "C" void noteEndSignal(int signal) {
     }
     // The end that the first signal asked for is stuck in a wait: this one ends the program.
     rescueTerminal();
-    _exit(kSignalStatusBase + signal);
+    _exit(kStatusSignalBase + signal);
 }
 
 extern "C" void rescueOnCrash(int signal) {
