@@ -2,7 +2,7 @@
 // the program sends, shows the screen's text again for reading and for screen readers, turns key
 // events into the program's keys, rings the bell, fills the print area and, when the program
 // has ended, offers to start it again. The program itself, in WebAssembly, calls the methods of
-// the page object made here (web/page_calls.md lists them).
+// the page object made here (page_calls.md beside this file lists them).
 "use strict";
 
 (() => {
@@ -83,23 +83,25 @@
 
   let compiled = null;    // the program, compiled once
   let vocabulary = null;  // the vocabulary files' bytes by name, null for a file that did not come
-  let page = null;        // the running program's page object
+  let run = null;         // the running program's run, null when none runs
   let keyTable = null;    // the program's key codes, from its first start
 
-  // The page object for one run of the program.
-  function makePage() {
+  // One run of the program: the page object whose methods it calls (page_calls.md lists them),
+  // and typed, which queues a key's code for it.
+  function makeRun() {
     const keys = [];      // codes of the keys typed and not yet taken, oldest first
     let wake = null;      // ends the program's wait for a key
     let printing = false; // a print dialog is waiting to open
     let modes = null;     // the modes as last told, by name
 
-    return {
+    function typed(code) {
+      keys.push(code);
+      if (wake) wake();
+    }
+
+    const calls = {
       keyTable(text) {
         keyTable = readTable(text);
-      },
-      typed(code) {
-        keys.push(code);
-        if (wake) wake();
       },
       drawRow(row, text, cells, colours) {
         const spans = [];
@@ -195,12 +197,13 @@
         offerRestart(message);
       },
     };
+    return { calls, typed };
   }
 
   // After the end only the restart button can be reached: the grid and the command buttons no
   // longer take the focus.
   function offerRestart(message) {
-    page = null;
+    run = null;
     note.hidden = true;
     endText.textContent = message;
     end.hidden = false;
@@ -261,11 +264,11 @@
     printArea.textContent = "";
     printHead.textContent = "";
     announcer.replaceChildren();
-    page = makePage();
+    run = makeRun();
     if (document.activeElement === restart || document.activeElement === document.body) screen.focus();
     await createVersimacchinatore({
       arguments: args,
-      page,
+      page: run.calls,
       instantiateWasm(imports, received) {
         WebAssembly.instantiate(compiled, imports).then((instance) => received(instance, compiled));
         return {};
@@ -283,20 +286,20 @@
   }
 
   document.addEventListener("keydown", (event) => {
-    if (page === null || scripted || keyTable === null) return;
+    if (run === null || scripted || keyTable === null) return;
     const browsers = leftToBrowser(event);
     if (browsers && (event.key === "Enter" || event.key === " ") && !(event.altKey || event.ctrlKey || event.metaKey)) return;
     const code = keyCode(event, keyTable);
     if (code === null) return;
     if (!browsers) event.preventDefault();
     wakeAudio();
-    page.typed(code);
+    run.typed(code);
   });
   keyButtons.addEventListener("click", (event) => {
     const key = event.target.closest("button")?.dataset.key;
-    if (key === undefined || page === null || scripted) return;
+    if (key === undefined || run === null || scripted) return;
     wakeAudio();
-    page.typed(key.codePointAt(0));
+    run.typed(key.codePointAt(0));
   });
   // Before the program ever loaded, starting again is loading the page again.
   restart.addEventListener("click", async () => {

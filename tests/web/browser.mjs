@@ -54,7 +54,7 @@ export async function launchBrowser() {
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm",
+  ".wasm": "application/wasm", ".webmanifest": "application/manifest+json", ".png": "image/png",
 };
 
 // Serves the folder on 127.0.0.1 at a free port; a request under /DATI/ is answered from
@@ -80,7 +80,11 @@ export async function servePage(folder, vocabulary) {
   const { port } = server.address();
   return {
     url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Closed at once: the connections the browser keeps open go too.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
