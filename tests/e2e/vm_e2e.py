@@ -557,7 +557,7 @@ def menu_item_at(screen):
 def poem_problems(screen, phrases=PHRASES, words=WORDS, colours="grey", first_poem=True):
     """Checks a finished poem screen against the layout of the poem screen; returns (problems,
     line count). colours: "grey" (first display), "gradient" or "blue" (redrawn with colour off).
-    After an earlier poem a row is overwritten only as far as its text and 10 spaces reach."""
+    After an earlier poem a row is overwritten through column 70; only what lies beyond may remain."""
     problems = []
     status = STATUS_FINAL.match(screen.row(1)[:27])
     if not status:
@@ -586,7 +586,7 @@ def poem_problems(screen, phrases=PHRASES, words=WORDS, colours="grey", first_po
         used.append(m.group("phrase"))
         if n == lines and m.group("mark") != ".":
             problems.append(f"the last line does not end with a point: {row!r}")
-        if row[m.end():m.end() + 10 if not first_poem else COLUMNS].strip():
+        if row[m.end():70 if not first_poem else COLUMNS].strip():
             problems.append(f"row {n + 2} holds more after the end mark: {row!r}")
         want = {"grey": 7, "blue": 1, "gradient": gradient_colour(n)}[colours]
         wrong = [c + 1 for c in range(COLUMNS) if row[c] != " " and screen.colours[n + 1][c] != want]
