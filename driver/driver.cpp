@@ -42,6 +42,7 @@ ComposerProgress progressOnPoemScreen(Program& program) {
 MenuOutcome runPoemCycle(Program& program) {
     Console& console = program.console;
     const ComposerProgress progress = progressOnPoemScreen(program);
+    clearPrintNotice(console, program.printer);
     drawPoemShape(program.random, program.clock, program.poem, program.shape, program.startTime);
     showPoemHeader(console, program.shape.filledStanzas);
     assignLinesToStanzas(program.poem, program.shape);
@@ -81,7 +82,7 @@ int runProgram(Program& program, Devices& devices) {
                         FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory)});
         return kFatalStopStatus;
     }
-    devices.printerRelease();
+    // The devices finish the print job when the program ends, once the screen is given back.
     return 0;
 }
 
