@@ -1,3 +1,4 @@
+// The real devices: each call passed to the terminal, the printer or the wall clock.
 #include "devices/real_devices.h"
 
 #include <algorithm>

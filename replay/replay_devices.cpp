@@ -1,3 +1,4 @@
+// The replay devices: the screen kept in memory, the script's clock and keys, the report.
 #include "replay/replay_devices.h"
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// The fatal stop raised, and each fatal place's module and address for its report.
 #include "runtime/fatal.h"
 
 #include <array>
@@ -61,7 +62,7 @@ std::string fatalLocation(FatalPlace place) {
 }
 
 void fatalStop(const std::string& message, FatalPlace place) {
-    throw FatalStop{message, fatalLocation(place)};
+    throw FatalStop{message, fatalLocation(place), place};
 }
 
 }  // namespace vm

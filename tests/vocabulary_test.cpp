@@ -9,6 +9,7 @@
 #include "runtime/fatal.h"
 #include "temp_dir.h"
 #include "test_devices.h"
+#include "composer/composer.h"
 #include "vocabulary/vocabulary.h"
 
 namespace vm {
@@ -53,12 +54,28 @@ LoadResult loadFrom(const VocabularyFiles& files) {
 
 const std::string kThousandWords = numberedLines("P", 1000);
 
-TEST(ArticleTable, DefiniteArticlesAndTheirIndefinitePartnersSevenSlotsOn) {
+TEST(ArticleTable, EachClassGetsItsDefiniteArticleAndSevenSlotsOnItsIndefinitePartner) {
+    // The six article classes with a word of each and the articles it may take.
+    struct Case {
+        const char* word;
+        double articleClass;
+        const char* definite;
+        const char* indefinite;
+    };
+    const Case cases[] = {
+        {"CANE", 1, "IL", "UN"}, {"SPECCHIO", 2, "LO", "UNO"}, {"ALBERO", 3, "L'", "UN"},
+        {"ORA", 4, "L'", "UN'"}, {"CASA", 5, "LA", "UNA"},     {"AMICI", 6, "GLI", "I"},
+    };
     ArticleTable articles;
     fillArticleTable(articles);
-    const std::array<std::string, kArticleSlots> expected = {
-        "", "IL", "LO", "L'", "L'", "LA", "GLI", "", "UN", "UNO", "UN", "UN'", "UNA", "I"};
-    EXPECT_EQ(articles.text, expected);
+    for (const Case& c : cases) {
+        ASSERT_EQ(articleClassOf(c.word), c.articleClass) << c.word;
+        const auto slot = static_cast<std::size_t>(c.articleClass);
+        EXPECT_EQ(articles.text[slot], c.definite) << c.word;
+        EXPECT_EQ(articles.text[slot + 7], c.indefinite) << c.word;
+    }
+    EXPECT_EQ(articles.text[0], "") << "slot 0 is never read";
+    EXPECT_EQ(articles.text[7], "") << "slot 7 is never read";
 }
 
 TEST(LoadVocabulary, FillsEveryTableInFileOrder) {
@@ -71,9 +88,9 @@ TEST(LoadVocabulary, FillsEveryTableInFileOrder) {
     ASSERT_EQ(r.failure, "");
     const Vocabulary& v = *r.vocabulary;
 
-    const std::array<std::string, kArticleSlots> articles = {
-        "", "IL", "LO", "L'", "L'", "LA", "GLI", "", "UN", "UNO", "UN", "UN'", "UNA", "I"};
-    EXPECT_EQ(v.articles.text, articles);
+    ArticleTable articles;
+    fillArticleTable(articles);
+    EXPECT_EQ(v.articles.text, articles.text) << "the load fills the article table";
 
     EXPECT_EQ(v.phrases.phraseCount, 7);
     const char* phrases[] = {"",       "PRIMA FRASE", "SECONDA", "TERZA, CON VIRGOLA",

@@ -1,3 +1,4 @@
+// The poem printed line by line, laid out in 80-character lines with their line ends.
 #include "ui/printer.h"
 
 namespace vm {

@@ -1,3 +1,4 @@
+// The browser devices: the grid passed to the page, keys and waits through the page's calls.
 #include "web/browser_devices.h"
 
 #include <emscripten.h>

@@ -1,3 +1,5 @@
+// The page's rows worked out: runs of one colour, row texts, the print area, a typed character's
+// key text and what is announced at a poll.
 #include "web/page_model.h"
 
 #include "charset/cp437.h"

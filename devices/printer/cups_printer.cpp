@@ -1,3 +1,5 @@
+// The real printer's job on the default destination through libcups: connecting, starting,
+// writing, and each failure's message.
 #include "devices/printer/cups_printer.h"
 
 #include <cups/cups.h>

@@ -1,3 +1,5 @@
+// The ending signals noted for the key polls, the crash signals' rescue of the terminal, and the
+// signals held while the terminal is changed.
 #include "devices/signals/signals.h"
 
 #include <poll.h>
@@ -53,7 +55,7 @@ extern "C" void noteEndSignal(int signal) {
     }
     // The end that the first signal asked for is stuck in a wait: this one ends the program.
     rescueTerminal();
-    _exit(kSignalStatusBase + signal);
+    _exit(kStatusSignalBase + signal);
 }
 
 extern "C" void rescueOnCrash(int signal) {

@@ -15,9 +15,9 @@
 
 #include <string_view>
 
-namespace vm {
+#include "device_interface/exit_status.h"
 
-inline constexpr int kSignalStatusBase = 128;  // exit status after a signal: 128 + its number
+namespace vm {
 
 // Thrown out of a device call once an ending signal has arrived.
 struct SignalEnd {

@@ -1,3 +1,4 @@
+// Key decoding: the terminal's key codes and bytes turned into the program's key-poll texts.
 #include "devices/terminal/terminal_codes.h"
 
 #include <curses.h>
