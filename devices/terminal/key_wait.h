@@ -54,7 +54,9 @@ inline std::string moreInput(KeySource& source, int waitMs) {
         const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
         if (n > 0) return std::string(bytes, static_cast<std::size_t>(n));
         if (n == 0) {
-            source.input = Read::ended;
+            // Nothing to read: a terminal that has hung up says so beside it.
+            const bool gone = (in.revents & (POLLHUP | POLLERR)) != 0;
+            source.input = gone ? Read::hungUp : Read::ended;
         } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             source.input = Read::hungUp;
         }

@@ -182,8 +182,7 @@ std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
         // With nothing after it within the time, it was Alt with that key.
         const KeyRead body = next(escapeDelayMs);
         if (body.kind == KeyRead::Kind::nothing) {
-            const int alt = altScanCodeOf(after.code);
-            return alt == 0 ? noScanCode : scanCode(alt);
+            return noCharacterKey(altScanCodeOf(static_cast<char32_t>(after.code)));
         }
         takeString(body, next, giveBack, escapeDelayMs);
         return noScanCode;
