@@ -180,12 +180,12 @@ void BrowserDevices::awaitKeyAfterFatal() {
     while (takeTypedKey().empty()) pageWaitForKey(-1);
 }
 
-std::string BrowserDevices::printerSend(std::string_view bytes) {
+PrinterFailure BrowserDevices::printerSend(std::string_view bytes) {
     if (!printing_) printArea_ = PrintArea{};
     printing_ = true;
     addPrinterBytes(printArea_, bytes);
     pageShowPrint(printAreaText(printArea_).c_str());
-    return "";
+    return PrinterFailure::none;
 }
 
 void BrowserDevices::printerRelease() {

@@ -41,7 +41,7 @@ public:
     void awaitKeyAfterFatal() override;
     // The page cannot end a run: the program always runs to its end.
     void checkForEnd() override {}
-    std::string printerSend(std::string_view bytes) override;
+    PrinterFailure printerSend(std::string_view bytes) override;
     void printerRelease() override;
 
     // The end of the run: the page keeps the last screen and offers to start again.

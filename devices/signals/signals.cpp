@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ volatile std::sig_atomic_t endSignal = 0;
 // sig_atomic_t is an int here, which is what the libraries that wait on it take.
 std::sig_atomic_t interruptFlag = 0;
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
+// The connection that an ending signal shuts down, -1 for none; written only outside handlers.
+std::sig_atomic_t cutDescriptor = -1;
 
 // The terminal as the handlers put it back; filled before rescueArmed is set, and never changed
 // while it is set.
@@ -45,6 +48,7 @@ void rescueTerminal() {
 
 extern "C" void noteEndSignal(int signal) {
     interruptFlag = 1;
+    if (const int cut = cutDescriptor; cut >= 0) shutdown(cut, SHUT_RDWR);
     if (endSignal == 0) {
         endSignal = signal;
         return;
@@ -101,6 +105,8 @@ SignalsHeld::SignalsHeld() {
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
 
 int* waitInterrupted() { return &interruptFlag; }
+
+int* descriptorToCut() { return &cutDescriptor; }
 
 void armTerminalRescue(const termios& found, std::string_view undo) {
     rescueArmed = 0;

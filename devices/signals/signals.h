@@ -58,6 +58,12 @@ private:
 // clears it before it waits, so that only a signal that comes during the wait ends it.
 int* waitInterrupted();
 
+// Where a waiter keeps the descriptor of a connection it waits on, or -1: an ending signal shuts
+// it down (shutdown(2), which a handler may call), so that a library's wait on it that restarts
+// after the signal (the spooler's answer in libcups) ends at once all the same. The waiter puts
+// -1 back before it closes the descriptor.
+int* descriptorToCut();
+
 // What the handlers put back when they end the program with the terminal still taken over: the
 // terminal's mode as it was found, and the bytes that undo what the program turned on (colours,
 // hidden cursor, keypad mode, the alternate screen). Copied; bytes beyond 512 are left out.
