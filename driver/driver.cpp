@@ -40,6 +40,7 @@ ComposerProgress progressOnPoemScreen(Program& program) {
 MenuOutcome runPoemCycle(Program& program) {
     Console& console = program.console;
     const ComposerProgress progress = progressOnPoemScreen(program);
+    clearPrintNotice(console, program.printer);
     drawPoemShape(program.random, program.clock, program.poem, program.shape, program.startTime);
     showPoemHeader(console, program.shape.filledStanzas);
     assignLinesToStanzas(program.poem, program.shape);
@@ -94,7 +95,7 @@ int runProgram(Program& program, Devices& devices) {
                                    FatalPlace::outOfMemory});
         return kStatusFailure;  // whatever the user answers to the report
     }
-    devices.printerRelease();
+    // The devices finish the print job when the program ends, once the screen is given back.
     program.closingReport =
         oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
     return kStatusDone;

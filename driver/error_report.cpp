@@ -23,12 +23,7 @@ std::string inItalian(const std::string& message) {
         {"Too few rhymes", "nessuna parola del vocabolario ha abbastanza rime"},
         {"Too few phrases", "le frasi del vocabolario non bastano per la poesia"},
         {"Illegal function call", "errore interno"},
-        {"Device unavailable", "stampante non disponibile"},
-        {"Device timeout", "la stampante non risponde"},
-        {"Out of paper", "carta esaurita"},
-        {"Device fault", "guasto della stampante"},
-        {"Permission denied", "stampa non permessa"},
-        {"Device I/O error", "errore di stampa"},
+        // A printer's failure is no fatal stop: the print command and the devices' end say it.
     };
     for (const auto& m : kMessages) {
         if (m.message == message) return std::string(m.italian);

@@ -34,7 +34,6 @@ constexpr std::array<PlaceAddress, kFatalPlaceCount> kAddresses{{
     {FatalPlace::noRhymeSetPossible, {"COMPOSER", 0x0E00, 0x0010}},
     {FatalPlace::rhymeAttemptsExhausted, {"COMPOSER", 0x0E00, 0x0020}},
     {FatalPlace::phrasesExhausted, {"COMPOSER", 0x0E00, 0x0030}},
-    {FatalPlace::printerFailed, {"UI", 0x0F00, 0x0010}},
     {FatalPlace::outOfMemory, {"DRIVER", 0x0B00, 0x0010}},
 }};
 

@@ -30,8 +30,6 @@ enum class FatalPlace {
     noRhymeSetPossible,      // no word of the list has four rhymes
     rhymeAttemptsExhausted,  // no rhyme set came within the attempts allowed
     phrasesExhausted,        // every phrase is already taken by an earlier line
-    // ui
-    printerFailed,  // the printer refused the bytes
     // driver
     outOfMemory,  // memory ran out anywhere (a vocabulary item of gigabytes)
 

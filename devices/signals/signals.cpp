@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,10 +16,13 @@ namespace vm {
 namespace {
 
 volatile std::sig_atomic_t endSignal = 0;
+volatile std::sig_atomic_t resized = 0;  // set by a resize of the terminal, until looked at
 // Written by the handlers and read by other code only through the pointer given out; a
 // sig_atomic_t is an int here, which is what the libraries that wait on it take.
 std::sig_atomic_t interruptFlag = 0;
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
+// The connection that an ending signal shuts down, -1 for none; written only outside handlers.
+std::sig_atomic_t cutDescriptor = -1;
 
 // The terminal as the handlers put it back; filled before rescueArmed is set, and never changed
 // while it is set.
@@ -45,6 +49,7 @@ void rescueTerminal() {
 
 extern "C" void noteEndSignal(int signal) {
     interruptFlag = 1;
+    if (const int cut = cutDescriptor; cut >= 0) shutdown(cut, SHUT_RDWR);
     if (endSignal == 0) {
         endSignal = signal;
         return;
@@ -53,6 +58,8 @@ extern "C" void noteEndSignal(int signal) {
     rescueTerminal();
     _exit(kStatusSignalBase + signal);
 }
+
+extern "C" void noteResize(int) { resized = 1; }
 
 extern "C" void rescueOnCrash(int signal) {
     rescueTerminal();
@@ -74,6 +81,11 @@ void installEndSignals() {
         action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
         sigaction(signal, &action, nullptr);
     }
+    struct sigaction resize {};
+    resize.sa_handler = noteResize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = 0;
+    sigaction(SIGWINCH, &resize, nullptr);
     for (int signal : kCrashSignals) {
         struct sigaction action {};
         action.sa_handler = rescueOnCrash;
@@ -84,6 +96,12 @@ void installEndSignals() {
 }
 
 int pendingEndSignal() { return endSignal; }
+
+bool resizedSinceLastLook() {
+    if (resized == 0) return false;
+    resized = 0;
+    return true;
+}
 
 void checkEndSignal() {
     if (endSignal != 0) throw SignalEnd{endSignal};
@@ -101,6 +119,8 @@ SignalsHeld::SignalsHeld() {
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
 
 int* waitInterrupted() { return &interruptFlag; }
+
+int* descriptorToCut() { return &cutDescriptor; }
 
 void armTerminalRescue(const termios& found, std::string_view undo) {
     rescueArmed = 0;
