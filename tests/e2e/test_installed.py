@@ -25,7 +25,7 @@ PACKAGE = "versimacchinatore"
 PROGRAM = "/usr/games/versimacchinatore"
 DATA = "/usr/share/games/versimacchinatore"
 CHECKER = "versimacchinatore-vocab-check"
-CHECKER_LISTS = "/usr/share/games/versimacchinatore-vocab-check/vocab_lists.txt"
+CHECKER_LISTS = "/usr/share/games/versimacchinatore-vocab-check/vocab_lists"
 # Debian's PATH for users, which holds the games.
 USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
 

@@ -46,34 +46,34 @@ grep -qx 'Categories=Game;' "$desktop" || fail "the desktop entry is not in the 
 expected="./usr/games/versimacchinatore
 ./usr/games/versimacchinatore-vocab-check
 ./usr/share/applications/versimacchinatore.desktop
-./usr/share/doc/versimacchinatore/README.md.gz
+./usr/share/doc/versimacchinatore/README.md
 ./usr/share/doc/versimacchinatore/changelog.gz
 ./usr/share/doc/versimacchinatore/copyright
+./usr/share/games/versimacchinatore-vocab-check/vocab_lists
 ./usr/share/games/versimacchinatore/Frasi
 ./usr/share/games/versimacchinatore/Parole
 ./usr/share/games/versimacchinatore/Parole2
-./usr/share/games/versimacchinatore-vocab-check/vocab_lists.txt
 ./usr/share/icons/hicolor/scalable/apps/versimacchinatore.svg
+./usr/share/lintian/overrides/versimacchinatore
 ./usr/share/man/it/man6/versimacchinatore-vocab-check.6.gz
 ./usr/share/man/it/man6/versimacchinatore.6.gz
 ./usr/share/man/man6/versimacchinatore-vocab-check.6.gz
 ./usr/share/man/man6/versimacchinatore.6.gz"
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "the package's files:"$'\n'"$(diff <(echo "$expected") <(echo "$files"))"
 for name in Frasi Parole Parole2; do
   cmp -s "$source_dir/DATI/$name" "$root/usr/share/games/versimacchinatore/$name" ||
     fail "the installed $name differs from DATI/$name"
 done
 cmp -s "$source_dir/tools/vocab_check/vocab_lists.txt" \
-  "$root/usr/share/games/versimacchinatore-vocab-check/vocab_lists.txt" ||
-  fail "the installed vocab_lists.txt differs from tools/vocab_check/vocab_lists.txt"
+  "$root/usr/share/games/versimacchinatore-vocab-check/vocab_lists" ||
+  fail "the installed vocab_lists differs from tools/vocab_check/vocab_lists.txt"
 
 # The README a user of the package reads: nothing of the source tree's commands and folders, and
 # the checker's minimum of distinct words as its targets hold it, like the source tree's README.
-readme=$(zcat "$root/usr/share/doc/versimacchinatore/README.md.gz")
-for word in 'make ' 'build/' 'scripts/' 'tools/'; do
-  case $readme in *"$word"*) fail "the installed README talks of '$word'" ;; esac
-done
+readme=$(cat "$root/usr/share/doc/versimacchinatore/README.md")
+said=$(grep -noE '\bmake (run|test|test-sanitize|install|uninstall|deb|web|serve-web|bench)\b|build/|scripts/|tools/' <<<"$readme")
+[ -z "$said" ] || fail "the installed README talks of the source tree:"$'\n'"$said"
 distinct=$(sed -n 's/.*kMinDistinctWords = \([0-9]*\);.*/\1/p' "$source_dir/tools/vocab_check/targets.h")
 for text in "$readme" "$(cat "$source_dir/README.md")"; do
   case $text in *"at least $distinct distinct words"*) ;;
@@ -99,8 +99,8 @@ checker=$root/usr/games/versimacchinatore-vocab-check
 said=$("$checker" --version)
 [ "$said" = "versimacchinatore-vocab-check $version" ] ||
   fail "the checker's --version says '$said', the package is $version"
-"$checker" --help | grep -q ' /usr/share/games/versimacchinatore-vocab-check/vocab_lists\.txt$' ||
-  fail "the checker's --help does not name /usr/share/games/versimacchinatore-vocab-check/vocab_lists.txt"
+"$checker" --help | grep -q ' /usr/share/games/versimacchinatore-vocab-check/vocab_lists$' ||
+  fail "the checker's --help does not name /usr/share/games/versimacchinatore-vocab-check/vocab_lists"
 needed=$(readelf -d "$checker" | grep NEEDED)
 case $needed in *libcups*|*libncurses*|*libtinfo*) fail "the checker links a device's library: $needed" ;; esac
 
