@@ -1,12 +1,14 @@
+// The command line read: help, version, and the refusal of any other argument.
 #include "driver/command_line.h"
 
 #include <cstring>
 
+#include "charset/terminal_text.h"
+#include "device_interface/exit_status.h"
+
 namespace vm {
 
 namespace {
-
-constexpr int kUsageError = 2;
 
 bool isHelp(const char* argument) {
     return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
@@ -14,22 +16,6 @@ bool isHelp(const char* argument) {
 
 bool isVersion(const char* argument) {
     return std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-V") == 0;
-}
-
-// The argument as it may reach the terminal: printable ASCII as it is, every other byte as \xNN,
-// so that an argument can never send the terminal a control sequence.
-std::string shownArgument(const char* argument) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char* p = argument; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += static_cast<char>(byte);
-        } else {
-            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-        }
-    }
-    return shown;
 }
 
 void writeUsage(const BuildFacts& build, std::FILE* out) {
@@ -63,8 +49,8 @@ std::optional<int> answerCommandLine(int argc, const char* const argv[], const B
         if (!isHelp(argv[i]) && !isVersion(argv[i])) {
             std::fprintf(
                 err, "versimacchinatore: argomento sconosciuto: %s\nUsare --help per l'elenco.\n",
-                shownArgument(argv[i]).c_str());
-            return kUsageError;
+                safeText(argv[i]).c_str());
+            return kStatusUsage;
         }
     }
     if (isHelp(argv[1])) {
@@ -72,7 +58,12 @@ std::optional<int> answerCommandLine(int argc, const char* const argv[], const B
     } else {
         std::fprintf(out, "versimacchinatore %s\n", build.version.c_str());
     }
-    return 0;
+    // An answer that did not reach its reader (a full disk, a closed pipe) is a failure.
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        std::fprintf(err, "versimacchinatore: errore di scrittura sullo standard output\n");
+        return kStatusFailure;
+    }
+    return kStatusDone;
 }
 
 }  // namespace vm

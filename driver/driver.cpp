@@ -1,19 +1,16 @@
+// Start-up in its order, then the poem cycle again and again until key 2.
 #include "driver/driver.h"
 
 #include <new>
 
+#include "device_interface/exit_status.h"
+
+#include "driver/error_report.h"
 #include "driver/program.h"
 #include "driver/title_screen.h"
 #include "ui/poem_screen.h"
 
 namespace vm {
-
-namespace {
-
-// A fatal stop ends the run as a failure, whatever the user answers to its report.
-constexpr int kFatalStopStatus = 1;
-
-}  // namespace
 
 void runStartUp(Program& program, Devices& devices) {
     Console& console = program.console;
@@ -21,7 +18,8 @@ void runStartUp(Program& program, Devices& devices) {
     program.clock.devices = &devices;
     clearScreen(console);
     runTitleScreen(console, program.clock, program.modes, program.startTime);
-    loadVocabulary(console, program.vocabulary, vocabularyFolder(program.installedVocabulary));
+    program.vocabularyFolder = vocabularyFolder(program.installedVocabulary);
+    loadVocabulary(console, program.vocabulary, program.vocabularyFolder);
     seedRandom(program.random, timeOfDay(program.clock));
     clearScreen(console);
 }
@@ -42,6 +40,7 @@ ComposerProgress progressOnPoemScreen(Program& program) {
 MenuOutcome runPoemCycle(Program& program) {
     Console& console = program.console;
     const ComposerProgress progress = progressOnPoemScreen(program);
+    clearPrintNotice(console, program.printer);
     drawPoemShape(program.random, program.clock, program.poem, program.shape, program.startTime);
     showPoemHeader(console, program.shape.filledStanzas);
     assignLinesToStanzas(program.poem, program.shape);
@@ -68,21 +67,38 @@ void reportFatalStop(Console& console, Devices& devices, const FatalStop& stop) 
     present(console);
 }
 
+namespace {
+
+// The report on the screen, and what standard error tells afterwards.
+void endWithFatalStop(Program& program, Devices& devices, const FatalStop& stop) {
+    program.closingReport = fatalStopReport(stop, program.vocabularyFolder);
+    // A vocabulary that could not be read whole has its own checker line already.
+    if (stop.vocabularyFolder.empty())
+        program.closingReport +=
+            oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
+    reportFatalStop(program.console, devices, stop);
+}
+
+}  // namespace
+
 int runProgram(Program& program, Devices& devices) {
     try {
         runStartUp(program, devices);
         while (runPoemCycle(program) == MenuOutcome::newPoem) {}
     } catch (const FatalStop& stop) {
-        reportFatalStop(program.console, devices, stop);
-        return kFatalStopStatus;
+        endWithFatalStop(program, devices, stop);
+        return kStatusFailure;  // whatever the user answers to the report
     } catch (const std::bad_alloc&) {
         // What ran out is free again once unwound, which leaves plenty for the report.
-        reportFatalStop(program.console, devices,
-                        FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory)});
-        return kFatalStopStatus;
+        endWithFatalStop(program, devices,
+                         FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
+                                   FatalPlace::outOfMemory});
+        return kStatusFailure;  // whatever the user answers to the report
     }
-    devices.printerRelease();
-    return 0;
+    // The devices finish the print job when the program ends, once the screen is given back.
+    program.closingReport =
+        oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
+    return kStatusDone;
 }
 
 }  // namespace vm

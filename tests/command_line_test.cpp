@@ -131,5 +131,19 @@ TEST(CommandLine, HelpTellsTheKeysTheVocabularyAndTheTerminalItNeeds) {
     }
 }
 
+TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        const char* arguments[] = {"versimacchinatore", option};
+        MemoryStream err;
+        const std::optional<int> status = answerCommandLine(2, arguments, kBuild, full, err.get());
+        std::fclose(full);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err.take(), "versimacchinatore: errore di scrittura sullo standard output\n");
+    }
+}
+
 }  // namespace
 }  // namespace vm

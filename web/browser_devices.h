@@ -5,6 +5,7 @@
 // replay's instead, and nothing waits.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "device_interface/devices.h"
@@ -16,6 +17,17 @@ namespace vm {
 class BrowserDevices : public Devices {
 public:
     explicit BrowserDevices(std::optional<ReplayScript> script);
+
+    // The three modes as the page shows them beside the screen.
+    struct ModesShown {
+        bool professional = false;
+        bool automatic = false;
+        bool colour = false;
+        bool operator==(const ModesShown&) const = default;
+    };
+    // Where the modes are read; the page is told them now and at every poll that finds them
+    // changed.
+    void watchModes(std::function<ModesShown()> modes);
 
     void show(const Grid& grid) override;
     std::string pollKey() override;
@@ -29,14 +41,16 @@ public:
     void awaitKeyAfterFatal() override;
     // The page cannot end a run: the program always runs to its end.
     void checkForEnd() override {}
-    std::string printerSend(std::string_view bytes) override;
+    PrinterFailure printerSend(std::string_view bytes) override;
     void printerRelease() override;
 
     // The end of the run: the page keeps the last screen and offers to start again.
     void finish(int exitStatus);
 
 private:
+    // Tells the page the screen's text to read, when a new one stands, and the modes.
     void announce(const Grid& grid);
+    void tellModes();
     // The key typed longest ago, "" when none waits.
     std::string takeTypedKey();
     // Tells the page the counts; true when a scripted run, which never waits, has made enough
@@ -47,7 +61,10 @@ private:
     Grid drawn_{};                         // the screen as the page shows it
     bool drawnOnce_ = false;               // whether the page shows anything of the program's yet
     Announcer announcer_;
-    PrintArea printArea_;    // the print command's bytes so far
+    std::function<ModesShown()> modes_;  // reads the program's modes; empty until watched
+    ModesShown modesShown_;              // the modes the page was told last
+    bool modesTold_ = false;             // whether it was told any
+    PrintArea printArea_;                // the print command's bytes so far
     bool printing_ = false;  // bytes were sent and the print dialog has not been offered
     double nextPollMs_ = 0;  // when the running poll's wait ends, on the page's clock
     std::string pending_;    // a key that ended idlePolls' wait, for the next pollKey

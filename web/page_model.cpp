@@ -1,6 +1,9 @@
+// The page's rows worked out: runs of one colour, row texts, the print area, a typed character's
+// key text and what is announced at a poll.
 #include "web/page_model.h"
 
 #include "charset/cp437.h"
+#include "device_interface/key_codes.h"
 
 namespace vm {
 
@@ -11,11 +14,17 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 bool isBlank(const Cell& cell) { return cp437Glyph(cell.character) == U' '; }
 
-// The row's text without the blanks at its end.
+constexpr std::size_t kStatusRow = 0;
+
+// The row's text without the blanks at its ends.
 std::string trimmedText(const std::string& text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
+
+// A JSON string of ASCII text that needs no escapes (the key names).
+std::string quoted(std::string_view text) { return '"' + std::string(text) + '"'; }
 
 }  // namespace
 
@@ -73,16 +82,33 @@ std::string printAreaText(const PrintArea& area) {
     return area.text + cp437Utf8(static_cast<std::uint8_t>(kLineBreak[0]));
 }
 
-std::string keyTextOfCharacter(char32_t character) {
-    if (character < 0x80) return std::string(1, static_cast<char>(character));
-    int byte = cp437ByteOf(character);
-    if (byte < 0) return std::string(2, '\0');
-    return std::string(1, static_cast<char>(byte));
+std::string keyOfPageCode(int code) {
+    if (code < 0) return {};
+    if (code >= kPageNoCharacter) return noCharacterKey(code - kPageNoCharacter);
+    return keyTextOfCharacter(static_cast<char32_t>(code));
+}
+
+std::string pageKeyTable() {
+    std::string named, control, alt;
+    for (const NamedKey& key : kNamedKeys) {
+        named += (named.empty() ? "" : ",") + quoted(key.name) + ":" + std::to_string(key.scanCode);
+    }
+    for (const ControlKey& key : kControlKeys) {
+        control += (control.empty() ? "" : ",") + quoted(key.name) + ":" + std::to_string(key.code);
+    }
+    for (const AltRow& row : kAltRows) {
+        for (std::size_t i = 0; i < row.keys.size(); ++i) {
+            alt += (alt.empty() ? "" : ",") + quoted(row.keys.substr(i, 1)) + ":" +
+                   std::to_string(row.firstScanCode + static_cast<int>(i));
+        }
+    }
+    return "{\"noCharacter\":" + std::to_string(kPageNoCharacter) + ",\"named\":{" + named +
+           "},\"control\":{" + control + "},\"alt\":{" + alt + "}}";
 }
 
 std::string announcementAtPoll(Announcer& announcer, const Grid& grid) {
     std::vector<std::size_t> changed;
-    for (std::size_t r = 0; r < grid.size(); ++r) {
+    for (std::size_t r = kStatusRow + 1; r < grid.size(); ++r) {
         std::string text = rowText(grid[r]);
         if (text == announcer.rows[r]) continue;
         announcer.rows[r] = std::move(text);

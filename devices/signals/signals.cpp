@@ -1,7 +1,10 @@
+// The ending signals noted for the key polls, the crash signals' rescue of the terminal, and the
+// signals held while the terminal is changed.
 #include "devices/signals/signals.h"
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,8 @@ volatile std::sig_atomic_t endSignal = 0;
 // sig_atomic_t is an int here, which is what the libraries that wait on it take.
 std::sig_atomic_t interruptFlag = 0;
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
+// The connection that an ending signal shuts down, -1 for none; written only outside handlers.
+std::sig_atomic_t cutDescriptor = -1;
 
 // The terminal as the handlers put it back; filled before rescueArmed is set, and never changed
 // while it is set.
@@ -43,13 +48,14 @@ void rescueTerminal() {
 
 extern "C" void noteEndSignal(int signal) {
     interruptFlag = 1;
+    if (const int cut = cutDescriptor; cut >= 0) shutdown(cut, SHUT_RDWR);
     if (endSignal == 0) {
         endSignal = signal;
         return;
     }
     // The end that the first signal asked for is stuck in a wait: this one ends the program.
     rescueTerminal();
-    _exit(kSignalStatusBase + signal);
+    _exit(kStatusSignalBase + signal);
 }
 
 extern "C" void rescueOnCrash(int signal) {
@@ -99,6 +105,8 @@ SignalsHeld::SignalsHeld() {
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
 
 int* waitInterrupted() { return &interruptFlag; }
+
+int* descriptorToCut() { return &cutDescriptor; }
 
 void armTerminalRescue(const termios& found, std::string_view undo) {
     rescueArmed = 0;

@@ -15,9 +15,9 @@
 
 #include <string_view>
 
-namespace vm {
+#include "device_interface/exit_status.h"
 
-inline constexpr int kSignalStatusBase = 128;  // exit status after a signal: 128 + its number
+namespace vm {
 
 // Thrown out of a device call once an ending signal has arrived.
 struct SignalEnd {
@@ -57,6 +57,12 @@ private:
 // through an int (the spooler's connect) or that looks at it in its own callback. The waiter
 // clears it before it waits, so that only a signal that comes during the wait ends it.
 int* waitInterrupted();
+
+// Where a waiter keeps the descriptor of a connection it waits on, or -1: an ending signal shuts
+// it down (shutdown(2), which a handler may call), so that a library's wait on it that restarts
+// after the signal (the spooler's answer in libcups) ends at once all the same. The waiter puts
+// -1 back before it closes the descriptor.
+int* descriptorToCut();
 
 // What the handlers put back when they end the program with the terminal still taken over: the
 // terminal's mode as it was found, and the bytes that undo what the program turned on (colours,

@@ -1,3 +1,4 @@
+// The bytes of a screen update: the rows that changed, their colours and glyphs, the cursor.
 #include "devices/terminal/screen_update.h"
 
 #include <algorithm>

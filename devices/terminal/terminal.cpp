@@ -1,3 +1,4 @@
+// The CursesTerminal class: set-up, the screen shown, key polls and waits, bell and hold.
 #include "devices/terminal/terminal.h"
 
 #include <curses.h>

@@ -72,13 +72,19 @@ def case_no_terminal_in_tmux(case, folder):
 
 def case_terminal_type_refused(case, folder):
     """A terminal type the program cannot draw on is refused before the terminal's mode is
-    touched, naming the type; a byte of it that is not printable is shown as "?"."""
+    touched, naming the type; a byte of it that is not printable is shown as "?". The message is in
+    the locale's characters: "può" under UTF-8, "puo'" under the C locale, which lacks it."""
     write_dati(folder)
-    argv = ["env", "-u", "TERM", program] if case["term"] is None else ["env", f"TERM={case['term']}", program]
+    locale = case.get("locale", "C.UTF-8")
+    if case["term"] is None:
+        argv = ["env", "-u", "TERM", f"LC_ALL={locale}", program]
+    else:
+        argv = ["env", f"LC_ALL={locale}", f"TERM={case['term']}", program]
     term = Term(argv, folder, "termtype")
     problems = []
     try:
-        want = f"versimacchinatore: questo tipo di terminale non si puo' usare (TERM={case['shown']})\n"
+        can = "puo'" if locale == "C" else "può"
+        want = f"versimacchinatore: questo tipo di terminale non si {can} usare (TERM={case['shown']})\n"
         problems += refusal_problems(term, want.encode())
         problems += term.clean_terminal_problems()
     finally:
@@ -169,6 +175,8 @@ CASES = [
     {"name": "TERM empty", "run": case_terminal_type_refused, "term": "", "shown": ""},
     {"name": "TERM with an escape sequence in it", "run": case_terminal_type_refused,
      "term": "x\x1b[31m\x07", "shown": "x?[31m?"},
+    {"name": "TERM=dumb under the C locale", "run": case_terminal_type_refused, "term": "dumb",
+     "shown": "dumb", "locale": "C"},
     {"name": "a write to the terminal that takes nothing once", "run": case_write_fault,
      "fault": "EAGAIN"},
     {"name": "a write to the terminal that makes no progress once", "run": case_write_fault,

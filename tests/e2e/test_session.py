@@ -186,8 +186,12 @@ def case_raw_sequence_in_menu(case, folder):
         screen = wait_poem(term, 20)
         poem_rows = screen.text[1:]
         bells = term.bells()
-        term.keys(case["bytes"])
-        time.sleep(0.6)
+        before = (menu_item_at(term.screen()) or (None,))[0]
+        term.type_and_wait_read(case["bytes"])
+        # Once the program has read the bytes and its menu has turned on, it has done with them.
+        if term.status() is None:
+            term.wait_for(lambda s: term.status() is not None or (menu_item_at(s) or (before,))[0] != before,
+                          3, "the menu to go on turning")
         if term.status() is not None:
             problems.append(f"the program ended, status {term.status()}")
             return problems
@@ -196,8 +200,6 @@ def case_raw_sequence_in_menu(case, folder):
             problems.append(f"the poem changed:\n{screen.dump()}")
         if term.bells() != bells:
             problems.append(f"{term.bells() - bells} bells rang")
-        before = (menu_item_at(screen) or (None,))[0]
-        term.wait_for(lambda s: (menu_item_at(s) or (before,))[0] != before, 3, "the menu to go on turning")
         problems += end_with_key_2(term)
     finally:
         term.close()

@@ -331,6 +331,29 @@ class Term:
             time.sleep(0.05)
         return self.bells()
 
+    def bytes_read(self):
+        """The bytes the program has read so far, its keys among them (the kernel's count of its
+        reads); None once it has ended."""
+        try:
+            with open(f"/proc/{self.pid}/io") as f:
+                return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
+        except (OSError, StopIteration, ValueError):
+            return None
+
+    def type_and_wait_read(self, text, timeout=5):
+        """Types text literally and waits until the program has read all of its bytes, or has
+        ended, or the time is up."""
+        before = self.bytes_read()
+        self.keys(text)
+        if before is None:
+            return
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            now = self.bytes_read()
+            if now is None or now - before >= len(text.encode()):
+                return
+            time.sleep(0.02)
+
     def kill(self, sig):
         os.kill(self.pid, sig)
 
@@ -470,9 +493,17 @@ class Failures:
         return condition
 
 
+def scaled_workers(most):
+    """How many cases run at once: up to most, and two for each core this process may run on (the
+    cases mostly wait for the program in real time, which a loaded core makes late)."""
+    return max(1, min(most, 2 * len(os.sched_getaffinity(0))))
+
+
 def run_cases(cases, body, workers=6):
-    """Runs body(case, folder) for each case in a temp folder of its own, several at once.
-    body raises AssertionError or returns a list of problems. Exits with the suite's status."""
+    """Runs body(case, folder) for each case in a temp folder of its own, up to `workers` at once
+    as the cores allow (scaled_workers). body raises AssertionError or returns a list of problems.
+    Exits with the suite's status."""
+    workers = scaled_workers(workers)
     failed = []
     root = tempfile.mkdtemp(prefix="vm-e2e-")
 
@@ -557,7 +588,7 @@ def menu_item_at(screen):
 def poem_problems(screen, phrases=PHRASES, words=WORDS, colours="grey", first_poem=True):
     """Checks a finished poem screen against the layout of the poem screen; returns (problems,
     line count). colours: "grey" (first display), "gradient" or "blue" (redrawn with colour off).
-    After an earlier poem a row is overwritten only as far as its text and 10 spaces reach."""
+    After an earlier poem a row is overwritten through column 70; only what lies beyond may remain."""
     problems = []
     status = STATUS_FINAL.match(screen.row(1)[:27])
     if not status:
@@ -586,7 +617,7 @@ def poem_problems(screen, phrases=PHRASES, words=WORDS, colours="grey", first_po
         used.append(m.group("phrase"))
         if n == lines and m.group("mark") != ".":
             problems.append(f"the last line does not end with a point: {row!r}")
-        if row[m.end():m.end() + 10 if not first_poem else COLUMNS].strip():
+        if row[m.end():70 if not first_poem else COLUMNS].strip():
             problems.append(f"row {n + 2} holds more after the end mark: {row!r}")
         want = {"grey": 7, "blue": 1, "gradient": gradient_colour(n)}[colours]
         wrong = [c + 1 for c in range(COLUMNS) if row[c] != " " and screen.colours[n + 1][c] != want]

@@ -1,3 +1,4 @@
+// The check of the files' raw format, item by item.
 #include "format.h"
 #include "targets.h"
 

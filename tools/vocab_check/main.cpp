@@ -35,6 +35,7 @@
 #include "spelling.h"
 #include "targets.h"
 #include "words.h"
+#include "runtime/version.h"
 #include "ui/poem_screen.h"
 
 #ifndef VM_VOCAB_LISTS
@@ -42,9 +43,6 @@
 #endif
 #ifndef VM_CHECKER_NAME
 #define VM_CHECKER_NAME "vocab-check"
-#endif
-#ifndef VM_VERSION
-#define VM_VERSION "0"
 #endif
 
 using namespace vocab;
@@ -304,7 +302,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version" || arg == "-V") {
-            std::cout << kName << ' ' << VM_VERSION << '\n';
+            std::cout << kName << ' ' << vm::programVersion() << '\n';
             return 0;
         }
         if (arg == "--lists") {

@@ -1,3 +1,4 @@
+// The check of every rhyming word: article, beginnings, plurals and the hand lists.
 #include "words.h"
 #include "targets.h"
 
@@ -20,7 +21,8 @@ namespace vocab {
 
 std::size_t longestArticle(const vm::ArticleTable& articles, const std::string& word) {
     auto articleClass = static_cast<std::size_t>(vm::articleClassOf(word));
-    return std::max(articles.text[articleClass].size(), articles.text[articleClass + 7].size());
+    return std::max(articles.text[articleClass].size(),
+                    articles.text[articleClass + vm::kIndefiniteOffset].size());
 }
 
 bool needsLo(const std::string& word) {
