@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <optional>
@@ -342,6 +343,22 @@ TEST(VocabularyFailures, ReportOnTheTitleScreenWithTheirMessages) {
         withFatalReport(expected, 10, c.message, c.colour);
         EXPECT_EQ(withAddressMasked(run.out), expected.report(1, 500, 0, 14, 1));
     }
+}
+
+TEST(VocabularyFailures, StandardErrorTellsTheFileTheItemAndTheCause) {
+    const std::string words = rhymingWords();
+    // The first 999 lines of the 1000.
+    const std::string fewer = words.substr(0, words.rfind("\r\n", words.size() - 3) + 2);
+    ASSERT_EQ(std::count(fewer.begin(), fewer.end(), '\n'), 999);
+    TempDir dir;
+    writeVocabulary(dir, {kPhrases, fewer, "*\r\n"});
+    const RunResult run = runReplay(dir.path(), {"--key", "1:x"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("exit 1\n", 0), 0u);
+    EXPECT_EQ(run.err,
+              "versimacchinatore: DATI/Parole, riga 1000, elemento 1000: il file finisce prima del "
+              "previsto (Input past end of file); Parole ha 999 parole, ne servono 1000\n"
+              "Per un controllo completo: versimacchinatore-vocab-check DATI\n");
 }
 
 TEST(VocabularyFailures, TheLocationNamesTheVocabularyModuleAndAHexAddress) {
