@@ -16,6 +16,7 @@ namespace vm {
 namespace {
 
 volatile std::sig_atomic_t endSignal = 0;
+volatile std::sig_atomic_t resized = 0;  // set by a resize of the terminal, until looked at
 // Written by the handlers and read by other code only through the pointer given out; a
 // sig_atomic_t is an int here, which is what the libraries that wait on it take.
 std::sig_atomic_t interruptFlag = 0;
@@ -58,6 +59,8 @@ extern "C" void noteEndSignal(int signal) {
     _exit(kStatusSignalBase + signal);
 }
 
+extern "C" void noteResize(int) { resized = 1; }
+
 extern "C" void rescueOnCrash(int signal) {
     rescueTerminal();
     // The handler is back to the default action (SA_RESETHAND) and the signal is held while it
@@ -78,6 +81,11 @@ void installEndSignals() {
         action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
         sigaction(signal, &action, nullptr);
     }
+    struct sigaction resize {};
+    resize.sa_handler = noteResize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = 0;
+    sigaction(SIGWINCH, &resize, nullptr);
     for (int signal : kCrashSignals) {
         struct sigaction action {};
         action.sa_handler = rescueOnCrash;
@@ -88,6 +96,12 @@ void installEndSignals() {
 }
 
 int pendingEndSignal() { return endSignal; }
+
+bool resizedSinceLastLook() {
+    if (resized == 0) return false;
+    resized = 0;
+    return true;
+}
 
 void checkEndSignal() {
     if (endSignal != 0) throw SignalEnd{endSignal};

@@ -33,6 +33,10 @@ void installEndSignals();
 // The ending signal that has arrived, or 0.
 int pendingEndSignal();
 
+// Whether the terminal has been resized (SIGWINCH, whose handler is installed with the others and
+// keeps the terminal library's own out) since the last call.
+bool resizedSinceLastLook();
+
 // Throws SignalEnd when an ending signal has arrived.
 void checkEndSignal();
 
