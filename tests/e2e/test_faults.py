@@ -40,8 +40,7 @@ def refusal_problems(term, want):
     status = term.wait_exit(10)
     if status != 1:
         problems.append(f"exit status {status}")
-    time.sleep(0.2)
-    sent = term.sent_bytes().split(b"AFTER")[0]
+    sent = term.sent_bytes_to_the_end().split(b"AFTER")[0]
     if sent.replace(b"\r\n", b"\n") != want:
         problems.append(f"the terminal received {sent!r}")
     return problems

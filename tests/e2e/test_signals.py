@@ -25,6 +25,9 @@ program, replay = main_args()
 printing = len(sys.argv) > 3 and sys.argv[3] == "printing"
 
 SIGNALS = [("Ctrl-C", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)]
+# Standard error at the end, while the spooler keeps the job from being finished, and after.
+WAITING_FOR_SPOOLER = "in attesa del servizio di stampa"
+NOT_FINISHED = "stampa non completata"
 
 
 def composing(screen):
@@ -246,9 +249,11 @@ class StallingProxy:
 
 
 def case_stalled_spooler(case, folder):
-    """The spooler stalls. During the print command one Ctrl-C ends the program at once; once the
-    job is open, the first Ctrl-C's end waits for the spooler to finish the job, and a second
-    Ctrl-C ends the program at once, its terminal restored."""
+    """The spooler stalls. During the print command, its first request included, one Ctrl-C ends
+    the program at once; once the job is open, the first Ctrl-C's end waits for the spooler to
+    finish the job, and a second Ctrl-C ends the program at once, its terminal restored. After
+    key 2 the wait for the spooler is said on standard error after a second, and Ctrl-C ends it
+    at once."""
     write_dati(folder)
     queue = "q" + case["queue"]
     add_queue(queue)
@@ -260,7 +265,7 @@ def case_stalled_spooler(case, folder):
         term.wait_text(TITLE_LINE.strip(), 10)
         term.keys(" ")
         lines = poem_problems(wait_poem(term, 20))[1]
-        if case["stall"] == "job open":
+        if case["stall"] in ("job open", "end"):
             bells = term.bells()
             term.keys("S")
             term.wait_bells(bells + 1)
@@ -269,6 +274,12 @@ def case_stalled_spooler(case, folder):
         if case["stall"] == "print command":
             term.keys("S")
             time.sleep(0.5)  # the print command waits for the spooler's first answer
+        if case["stall"] == "end":
+            term.keys("2")
+            try:
+                term.wait_text(WAITING_FOR_SPOOLER, 5)
+            except AssertionError as error:
+                problems.append(str(error))
         term.key("C-c")
         if case["stall"] == "job open":
             time.sleep(0.5)
@@ -280,11 +291,15 @@ def case_stalled_spooler(case, folder):
         seconds = time.time() - sent
         if status != 128 + signal.SIGINT:
             problems.append(f"exit status {status}, expected {128 + signal.SIGINT}")
-        if seconds > 1.5:
-            problems.append(f"the program took {seconds:.1f} s to end after the last Ctrl-C")
+        # A limit for the wait, which takes in tmux's and the status file's own delays: a
+        # restarted wait of libcups (a second) stays well beyond it.
+        if seconds > 0.5:
+            problems.append(f"the program took {seconds:.2f} s to end after the last Ctrl-C")
         # While the open job is finished the terminal is already given back, so it echoes the
-        # second Ctrl-C itself.
-        problems += term.clean_terminal_problems(echoed="^C" if case["stall"] == "job open" else "")
+        # Ctrl-C that comes then itself.
+        problems += term.clean_terminal_problems(echoed="^C" if case["stall"] != "print command" else "")
+        if case["stall"] == "end" and not any(NOT_FINISHED in row for row in term.screen().text):
+            problems.append("standard error does not say that the job was not finished:\n" + term.screen().dump())
     finally:
         term.close()
         proxy.close()
@@ -357,7 +372,7 @@ def case_other_deadly_signal(case, folder):
 CASES = []
 if printing:
     STATES = ["printing", "open job"]
-    for stall in ("print command", "job open"):
+    for stall in ("print command", "job open", "end"):
         CASES.append({"name": f"stalled spooler during the {stall}", "run": case_stalled_spooler,
                       "stall": stall, "queue": stall.replace(" ", "")})
 else:
