@@ -153,11 +153,7 @@ def case_keyboard_closed(case, folder):
             if proc.poll() is None and share > 0.5:
                 problems.append(f"the menu spins without a keyboard: {share:.0%} of a processor")
     finally:
-        if master is not None:
-            os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 
@@ -204,10 +200,7 @@ def case_keyboard_bytes(case, folder):
         except subprocess.TimeoutExpired:
             problems.append("key 2 no longer ends the program")
     finally:
-        os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 
@@ -229,11 +222,7 @@ def case_keyboard_gone(case, folder):
             return ["the program went on without its terminal"]
         return [] if status == 128 + signal.SIGHUP else [f"exit status {status}, not 129"]
     finally:
-        if master is not None:
-            os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
 
 
 def case_huge_window(case, folder):

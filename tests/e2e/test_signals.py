@@ -180,10 +180,7 @@ def case_signal_while_loading(case, folder):
         if seconds > 1.0:
             problems.append(f"the program took {seconds:.2f} s to end after the signal")
     finally:
-        os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 

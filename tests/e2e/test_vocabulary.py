@@ -423,10 +423,7 @@ def case_stderr(case, folder):
         if got != case["err"].encode():
             problems.append(f"standard error\n{got.decode(errors='replace')!r}\nexpected\n{case['err']!r}")
     finally:
-        os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 

@@ -486,6 +486,16 @@ def start_on_pty(program, folder, env=PTY_ENV):
     return proc, master
 
 
+def stop_on_pty(proc, master):
+    """Closes the keyboard side of a program started by start_on_pty (None: closed already) and
+    kills the program if it is still running."""
+    if master is not None:
+        os.close(master)
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
 def read_until(master, needle, timeout):
     """Reads the program's output until needle has come or the time is up; whether it came."""
     seen = b""
