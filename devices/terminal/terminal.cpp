@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kSendWaitMs = 100;    // a terminal that takes no output is waited for this long,
 constexpr int kMostSendWaits = 10;  // this many times in a row, before the update is given up
+// The longest the end after a signal waits for a terminal that takes no output.
+constexpr int kSignalEndMs = 50;
 
 // The sequences the terminal's description lists for keys, with the library's codes of the keys.
 std::vector<KeyString> listedKeys() {
@@ -181,7 +183,8 @@ std::string CursesTerminal::keyBefore(MonotonicClock::time_point deadline) {
         if (read == Read::hungUp) {
             // A terminal gone without its hangup signal ends the program as that signal does.
             inputEnded_ = true;
-            throw SignalEnd{SIGHUP};
+            raise(SIGHUP);
+            checkEndSignal();
         }
         inputEnded_ = read == Read::ended;
     }
@@ -243,6 +246,9 @@ void CursesTerminal::lookAtSignals() {
 
 void CursesTerminal::restore(bool keepScreen) {
     if (screen_ == nullptr) return;
+    // A terminal that takes no output holds the end up no longer than this; after a signal, or
+    // on one, the end is at once.
+    boundTheEnd(pendingEndSignal() != 0 ? kSignalEndMs : kSendWaitMs * kMostSendWaits);
     unwrapLibraryStop();
     // The library never learnt the colour in use, so it is turned off here; the last row is
     // blanked in the terminal's own colours, where the library's leaving puts the cursor.
@@ -275,6 +281,7 @@ void CursesTerminal::restore(bool keepScreen) {
     }
     delscreen(screen_);
     screen_ = nullptr;
+    endIsDone();
 }
 
 }  // namespace vm

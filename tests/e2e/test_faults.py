@@ -40,8 +40,7 @@ def refusal_problems(term, want):
     status = term.wait_exit(10)
     if status != 1:
         problems.append(f"exit status {status}")
-    time.sleep(0.2)
-    sent = term.sent_bytes().split(b"AFTER")[0]
+    sent = term.sent_bytes_to_the_end().split(b"AFTER")[0]
     if sent.replace(b"\r\n", b"\n") != want:
         problems.append(f"the terminal received {sent!r}")
     return problems
@@ -151,11 +150,7 @@ def case_keyboard_closed(case, folder):
             if proc.poll() is None and share > 0.5:
                 problems.append(f"the menu spins without a keyboard: {share:.0%} of a processor")
     finally:
-        if master is not None:
-            os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 
@@ -202,10 +197,7 @@ def case_keyboard_bytes(case, folder):
         except subprocess.TimeoutExpired:
             problems.append("key 2 no longer ends the program")
     finally:
-        os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 
@@ -227,11 +219,7 @@ def case_keyboard_gone(case, folder):
             return ["the program went on without its terminal"]
         return [] if status == 128 + signal.SIGHUP else [f"exit status {status}, not 129"]
     finally:
-        if master is not None:
-            os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
 
 
 CASES = [

@@ -186,12 +186,7 @@ def case_raw_sequence_in_menu(case, folder):
         screen = wait_poem(term, 20)
         poem_rows = screen.text[1:]
         bells = term.bells()
-        before = (menu_item_at(term.screen()) or (None,))[0]
-        term.type_and_wait_read(case["bytes"])
-        # Once the program has read the bytes and its menu has turned on, it has done with them.
-        if term.status() is None:
-            term.wait_for(lambda s: term.status() is not None or (menu_item_at(s) or (before,))[0] != before,
-                          3, "the menu to go on turning")
+        term.type_and_wait_taken(case["bytes"])
         if term.status() is not None:
             problems.append(f"the program ended, status {term.status()}")
             return problems
@@ -200,6 +195,8 @@ def case_raw_sequence_in_menu(case, folder):
             problems.append(f"the poem changed:\n{screen.dump()}")
         if term.bells() != bells:
             problems.append(f"{term.bells() - bells} bells rang")
+        before = (menu_item_at(screen) or (None,))[0]
+        term.wait_for(lambda s: (menu_item_at(s) or (before,))[0] != before, 3, "the menu to go on turning")
         problems += end_with_key_2(term)
     finally:
         term.close()
@@ -319,9 +316,9 @@ def case_commands(case, folder):
 
         def press(key, rings=True):
             nonlocal bells
-            term.keys(key)
             want = bells + (1 if rings else 0)
-            got = term.wait_bells(want, 3 if rings else 0.6)
+            term.type_and_wait_taken(key)
+            got = term.wait_bells(want, 3 if rings else 0)
             if got != want:
                 problems.append(f"key {key!r}: {got - bells} bells, expected {want - bells}")
             bells = got
@@ -331,7 +328,6 @@ def case_commands(case, folder):
             press(key)
         press("q", rings=False)
         press("\x1bOP", rings=False)  # F1: a key without a character
-        time.sleep(0.3)
         if term.screen().text[2:23] != poem_rows:
             problems.append("L, A or another key changed the poem rows")
         # The toggles show their own item at once with its new text; upper and lower case alike.
