@@ -49,21 +49,38 @@ build: deps-run
 run: build
 	@./$(RELEASE)/versimacchinatore
 
-# The prefix is built into the program, which reads its installed vocabulary from there.
+# The prefix is built into the program, which reads its installed vocabulary from there, and into
+# the vocabulary checker, which reads its word lists from there: the install has a build folder of
+# its own, so that the one of `make run` keeps its prefix. Before installing, the files are staged
+# in a scratch folder to learn which folders the install will make; they are added to the list of
+# folders that `make uninstall` removes once they are empty.
+INSTALL := build/install
+MANIFEST := $(INSTALL)/install_manifest.txt
+MADE_FOLDERS := $(INSTALL)/made_folders.txt
 install: deps-run
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore -- --no-print-directory
-	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE)
+	@cmake -S . -B $(INSTALL) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(INSTALL) -j $(JOBS) --target versimacchinatore versimacchinatore-vocab-check -- --no-print-directory
+	@stage=$$(mktemp -d) && trap 'rm -rf "$$stage"' EXIT && \
+	  DESTDIR="$$stage" cmake --install $(INSTALL) >/dev/null && \
+	  { test ! -f $(MADE_FOLDERS) || cat $(MADE_FOLDERS); \
+	    while IFS= read -r file || [ -n "$$file" ]; do \
+	      folder=$$(dirname "$$file"); \
+	      while [ "$$folder" != / ] && [ ! -e "$(DESTDIR)$$folder" ]; do \
+	        echo "$$folder"; folder=$$(dirname "$$folder"); \
+	      done; \
+	    done < $(MANIFEST); } | sort -u > $(MADE_FOLDERS).new
+	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL)
+	@mv $(MADE_FOLDERS).new $(MADE_FOLDERS)
 
-# Removes what the last `make install` put in place (under the same DESTDIR), and the program's
-# own folders (the vocabulary's and the documentation's) once they are empty.
-MANIFEST := $(RELEASE)/install_manifest.txt
+# Removes what the last `make install` put in place (under the same DESTDIR), then the folders
+# that the installs made, deepest first, once they are empty.
 uninstall:
-	@test -f $(MANIFEST) || { echo "nothing installed from $(RELEASE)"; exit 1; }
+	@test -f $(MANIFEST) || { echo "nothing installed from $(INSTALL)"; exit 1; }
 	@sed 's|^|$(DESTDIR)|' $(MANIFEST) | xargs -r -d '\n' rm -fv
-	@sed -n 's|^\(.*/versimacchinatore\)/[^/]*$$|$(DESTDIR)\1|p' $(MANIFEST) | sort -u | \
-		xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
-	@rm $(MANIFEST)
+	@test ! -f $(MADE_FOLDERS) || sort -r $(MADE_FOLDERS) | while IFS= read -r folder; do \
+	  if [ -d "$(DESTDIR)$$folder" ]; then rmdir --ignore-fail-on-non-empty "$(DESTDIR)$$folder"; fi; \
+	done
+	@rm -f $(MANIFEST) $(MADE_FOLDERS)
 
 # The Debian package, built with debhelper in $(DEB).
 deb: deps-deb

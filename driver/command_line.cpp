@@ -19,26 +19,25 @@ bool isVersion(const char* argument) {
 }
 
 void writeUsage(const BuildFacts& build, std::FILE* out) {
-    std::fprintf(
-        out,
-        "Uso: versimacchinatore [--help | --version]\n"
-        "\n"
-        "Compone poesie in rima in italiano, una dopo l'altra, in un terminale a colori\n"
-        "di almeno 80 colonne e 25 righe. Un tasto premuto entro cinque secondi dalla\n"
-        "schermata iniziale inserisce il modo professionale (rime di almeno tre lettere).\n"
-        "\n"
-        "Tasti:\n"
-        "  1  nuova poesia                   P  modo professionale acceso/spento\n"
-        "  2  termina                        X  modo automatico acceso/spento\n"
-        "  S  stampa la poesia sulla         C  colori accesi/spenti\n"
-        "     stampante predefinita          L, A  solo un segnale acustico\n"
-        "\n"
-        "Il vocabolario (Frasi, Parole e Parole2) viene letto dalla cartella DATI in\n"
-        "quella corrente; se questa manca, da %s.\n"
-        "\n"
-        "  -h, --help     mostra questo aiuto ed esce\n"
-        "  -V, --version  mostra la versione ed esce\n",
-        build.installedVocabulary.c_str());
+    std::fprintf(out,
+                 "Uso: versimacchinatore [--help | --version]\n"
+                 "\n"
+                 "Compone poesie in rima in italiano, una dopo l'altra, in un terminale a colori\n"
+                 "di 80 colonne e 25 righe (o 24: l'ultima resta vuota). Un tasto premuto entro\n"
+                 "cinque secondi inserisce il modo professionale (rime di almeno tre lettere).\n"
+                 "\n"
+                 "Tasti:\n"
+                 "  1  nuova poesia                   P  modo professionale acceso/spento\n"
+                 "  2  termina                        X  modo automatico acceso/spento\n"
+                 "  S  stampa la poesia sulla         C  colori accesi/spenti\n"
+                 "     stampante predefinita          L, A  solo un segnale acustico\n"
+                 "\n"
+                 "Il vocabolario (Frasi, Parole e Parole2) viene letto dalla cartella DATI in\n"
+                 "quella corrente; se questa manca, da %s.\n"
+                 "\n"
+                 "  -h, --help     mostra questo aiuto ed esce\n"
+                 "  -V, --version  mostra la versione ed esce\n",
+                 build.installedVocabulary.c_str());
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ int main(int argc, char* argv[]) {
         program->installedVocabulary = build.installedVocabulary;
         int status = vm::runProgram(*program, *devices);
         devices->finish(true);
+        // A signal that stopped the wait for the spooler at the end ends the run as signals do.
+        if (const int signal = vm::pendingEndSignal(); signal != 0) {
+            status = vm::kStatusSignalBase + signal;
+        }
         // After the terminal is restored, where the shell's prompt follows it.
         std::fputs(vm::inLocaleCharacters(program->closingReport).c_str(), stderr);
         return status;

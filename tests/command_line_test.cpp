@@ -119,10 +119,10 @@ TEST(CommandLine, HelpTellsTheKeysTheVocabularyAndTheTerminalItNeeds) {
         EXPECT_EQ(a.err, "");
         EXPECT_EQ(a.out.rfind("Uso: versimacchinatore [--help | --version]\n", 0), 0u) << a.out;
         for (const char* told :
-             {"80 colonne e 25 righe", "modo professionale", "1  nuova poesia", "2  termina",
-              "S  stampa", "P  modo professionale", "X  modo automatico", "C  colori",
-              "L, A  solo un segnale acustico", "DATI", "/opt/giochi/versimacchinatore",
-              "-V, --version"}) {
+             {"80 colonne e 25 righe (o 24: l'ultima resta vuota)", "modo professionale",
+              "1  nuova poesia", "2  termina", "S  stampa", "P  modo professionale",
+              "X  modo automatico", "C  colori", "L, A  solo un segnale acustico", "DATI",
+              "/opt/giochi/versimacchinatore", "-V, --version"}) {
             EXPECT_NE(a.out.find(told), std::string::npos) << told;
         }
         for (unsigned char byte : a.out) {

@@ -145,7 +145,7 @@ struct CupsPrinter::Job {
                              // the last connect
     std::string sent;        // every byte of the job so far, to send again if the stream breaks
     PrinterFailure failure = F::none;  // the first failure; the job takes nothing more after it
-    bool cutShort = false;  // the failure came of an interruption, not of the spooler
+    bool cutShort = false;             // the failure came of an interruption, not of the spooler
     int* interrupt;                    // set from outside to end the waits; null when nothing does
     int* cut;  // where the descriptor of the connection waited on is kept; may be null
     const std::function<void()>* slowNotice = nullptr;  // while releasing: said after a second
@@ -427,7 +427,7 @@ CupsPrinter::CupsPrinter(int* interrupt, int* cut) : interrupt_(interrupt), cut_
 
 CupsPrinter::~CupsPrinter() {
     slowNotice_ = nullptr;
-    finishRun();
+    if (!finished_) finishRun();
 }
 
 void CupsPrinter::onSlowRelease(std::function<void()> notice) { slowNotice_ = std::move(notice); }
@@ -507,6 +507,10 @@ PrinterFailure CupsPrinter::release() {
         job_->releaseStarted = MonotonicClock::now();
     }
     PrinterFailure failure = finishJob();
+    const bool cutShort = job_->cutShort && failure == job_->failure;
+    // A wait that was given up (the connection shut down by a signal, for one) is the spooler
+    // not answering in time.
+    if (failure != F::none && interrupt_ != nullptr && *interrupt_ != 0) failure = F::timeout;
     if (failure != F::none && failure != F::cancelled) {
         // The job does not hold its bytes: the next one takes them. A job that the spooler
         // still keeps waiting for its document is cancelled then, so no line prints twice.
@@ -517,7 +521,7 @@ PrinterFailure CupsPrinter::release() {
         }
         // What an interruption cut short is no failure of the printer: the bytes the job held
         // go into the next one, at the end of the run at the latest.
-        if (job_->cutShort && failure == job_->failure) failure = F::none;
+        if (cutShort) failure = F::none;
     }
     job_.reset();
     endWaits();
@@ -525,6 +529,7 @@ PrinterFailure CupsPrinter::release() {
 }
 
 PrinterFailure CupsPrinter::finishRun() {
+    finished_ = true;
     PrinterFailure failure = release();
     if (failure == F::none && !kept_.empty()) {
         finishing_ = true;

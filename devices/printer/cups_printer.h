@@ -27,7 +27,7 @@ public:
     explicit CupsPrinter(int* interrupt = nullptr, int* cut = nullptr);
     CupsPrinter(const CupsPrinter&) = delete;
     CupsPrinter& operator=(const CupsPrinter&) = delete;
-    ~CupsPrinter();  // finishes the run too, without the slow-wait notice
+    ~CupsPrinter();  // finishes the run, unless finishRun did, without the slow-wait notice
 
     // Sends bytes into the open job, opening one first when there is none: its document then
     // starts with the bytes of any lost job that no job holds yet. Returns why the bytes were
@@ -38,7 +38,7 @@ public:
     // cancelled on purpose. Harmless when nothing was sent or when called twice.
     PrinterFailure release();
     // The end of the run: release(), then bytes still kept from a lost job go into a job of
-    // their own. Returns the first failure.
+    // their own. Returns the first failure. Nothing should be sent after it.
     PrinterFailure finishRun();
     // The printed lines that no job holds (their job was lost and no new one could be made).
     std::size_t linesNotPrinted() const;
@@ -60,6 +60,7 @@ private:
     int* cut_;                  // where the descriptor being waited on is kept; may be null
     std::function<void()> slowNotice_;
     bool finishing_ = false;  // in finishRun: a job made for kept bytes says a slow wait too
+    bool finished_ = false;   // finishRun has run: the run's end waits for the spooler once
 };
 
 }  // namespace vm

@@ -108,6 +108,48 @@ void takeControlSequence(const NextKeyRead& next, const GiveBackKeyRead& giveBac
     }
 }
 
+// The 8-bit forms of ESC [ and of the string introducers, and the string terminator.
+constexpr int kControlSequenceIntroducer = 0x9B;
+constexpr int kStringTerminator = 0x9C;
+constexpr int kBell = 7;
+
+// The characters after ESC that begin a string a terminal sends as a reply: OSC, DCS, APC, PM,
+// SOS.
+bool introducesString(int character) {
+    return character == ']' || character == 'P' || character == '_' || character == '^' ||
+           character == 'X';
+}
+
+// The 8-bit string introducers: DCS, SOS, OSC, PM, APC.
+bool introducesString8(int character) {
+    return character == 0x90 || character == 0x98 || character == 0x9D || character == 0x9E ||
+           character == 0x9F;
+}
+
+// Takes a string up to its terminator (BEL, ESC \ or the 8-bit ST), `read` being its first read.
+// A string cut short by the time, or longer than the limit, ends there; an Escape that does not
+// begin ST ends it too and begins the next key press, with the read after it.
+void takeString(KeyRead read, const NextKeyRead& next, const GiveBackKeyRead& giveBack,
+                int waitMs) {
+    for (int taken = 1;; ++taken) {
+        if (read.kind == KeyRead::Kind::nothing) return;
+        if (isCharacter(read, kBell, kBell) ||
+            isCharacter(read, kStringTerminator, kStringTerminator)) {
+            return;
+        }
+        if (isCharacter(read, kEscape, kEscape)) {
+            const KeyRead after = next(waitMs);
+            if (isCharacter(after, '\\', '\\')) return;
+            // Given back in the reverse order of their reading: the last given back comes first.
+            giveBack(after);
+            giveBack(read);
+            return;
+        }
+        if (taken == kMostReplyStringReads) return;
+        read = next(waitMs);
+    }
+}
+
 }  // namespace
 
 std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
@@ -122,12 +164,29 @@ std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
         }
         return noScanCode;
     }
+    if (isCharacter(first, kControlSequenceIntroducer, kControlSequenceIntroducer)) {
+        takeControlSequence(next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
+    if (first.kind == KeyRead::Kind::character && introducesString8(first.code)) {
+        takeString(next(escapeDelayMs), next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
     if (first.kind != KeyRead::Kind::character || first.code != kEscape) {
         return decodeCursesKey(first.code, first.kind == KeyRead::Kind::keyCode);
     }
     const KeyRead after = next(0);
     if (after.kind == KeyRead::Kind::nothing) return std::string(1, static_cast<char>(kEscape));
     if (after.kind == KeyRead::Kind::keyCode) return noScanCode;  // Alt with a key like F1
+    if (introducesString(after.code)) {
+        // With nothing after it within the time, it was Alt with that key.
+        const KeyRead body = next(escapeDelayMs);
+        if (body.kind == KeyRead::Kind::nothing) {
+            return noCharacterKey(altScanCodeOf(static_cast<char32_t>(after.code)));
+        }
+        takeString(body, next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
     if (after.code == '[') {
         takeControlSequence(next, giveBack, escapeDelayMs);
         return noScanCode;

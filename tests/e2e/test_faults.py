@@ -40,8 +40,7 @@ def refusal_problems(term, want):
     status = term.wait_exit(10)
     if status != 1:
         problems.append(f"exit status {status}")
-    time.sleep(0.2)
-    sent = term.sent_bytes().split(b"AFTER")[0]
+    sent = term.sent_bytes_to_the_end().split(b"AFTER")[0]
     if sent.replace(b"\r\n", b"\n") != want:
         problems.append(f"the terminal received {sent!r}")
     return problems
@@ -151,12 +150,76 @@ def case_keyboard_closed(case, folder):
             if proc.poll() is None and share > 0.5:
                 problems.append(f"the menu spins without a keyboard: {share:.0%} of a processor")
     finally:
-        if master is not None:
-            os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
+
+
+def drain(master, seconds):
+    """What the program writes within the seconds given."""
+    seen = b""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                break
+    return seen
+
+
+def case_keyboard_bytes(case, folder):
+    """Bytes typed in the menu, each write after a pause: none of them is a command (no bell, the
+    program goes on), and key 2 still ends the program."""
+    write_dati(folder)
+    proc, master = start_on_pty(program, folder)
+    problems = []
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if not read_until(master, b"Nuova Poesia", 15):
+            return ["never showed the menu"]
+        drain(master, 0.3)
+        for part in case["writes"]:
+            os.write(master, part)
+            time.sleep(case.get("pause", 0))
+        written = drain(master, 0.5)
+        if proc.poll() is not None:
+            return [f"the program ended, status {proc.returncode}"]
+        bells = written.count(b"\x07")
+        if bells:
+            problems.append(f"{bells} bells rang")
+        os.write(master, b"2")
+        try:
+            status = proc.wait(5)
+            if status != 0:
+                problems.append(f"exit status {status} after key 2")
+        except subprocess.TimeoutExpired:
+            problems.append("key 2 no longer ends the program")
+    finally:
+        stop_on_pty(proc, master)
+    return problems
+
+
+def case_keyboard_gone(case, folder):
+    """The keyboard's side of a pseudo-terminal that is not the controlling terminal closes: no
+    hangup signal comes, and the program ends as that signal would have it."""
+    write_dati(folder)
+    proc, master = start_on_pty(program, folder)
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if not read_until(master, b"Nuova Poesia", 15):
+            return ["never showed the menu"]
+        os.close(master)
+        master = None
+        try:
+            status = proc.wait(5)
+        except subprocess.TimeoutExpired:
+            return ["the program went on without its terminal"]
+        return [] if status == 128 + signal.SIGHUP else [f"exit status {status}, not 129"]
+    finally:
+        stop_on_pty(proc, master)
 
 
 CASES = [
@@ -184,6 +247,22 @@ CASES = [
     {"name": "a write to the terminal that fails once", "run": case_write_fault, "fault": "EIO"},
     {"name": "keyboard closed during the fatal wait", "run": case_keyboard_closed, "state": "fatal wait"},
     {"name": "keyboard closed during the menu", "run": case_keyboard_closed, "state": "menu"},
+    {"name": "the keyboard's side closed without a hangup ends the program as SIGHUP",
+     "run": case_keyboard_gone},
+    {"name": "e grave in Latin-1, then Backspace", "run": case_keyboard_bytes, "writes": [b"\xe8\x7f"]},
+    {"name": "200 bytes that are not UTF-8 in one write", "run": case_keyboard_bytes,
+     "writes": [b"\xe8" * 200]},
+    {"name": "Escape, then [2~ 40 ms later", "run": case_keyboard_bytes, "writes": [b"\x1b", b"[2~"],
+     "pause": 0.04},
+    {"name": "Escape, then OP 40 ms later", "run": case_keyboard_bytes, "writes": [b"\x1b", b"OP"],
+     "pause": 0.04},
+    {"name": "Escape, then [15~ 40 ms later", "run": case_keyboard_bytes, "writes": [b"\x1b", b"[15~"],
+     "pause": 0.04},
+    {"name": "the 8-bit CSI in UTF-8, then 2~", "run": case_keyboard_bytes, "writes": [b"\xc2\x9b2~"]},
+    {"name": "an OSC reply with a 2 in it, ended by BEL", "run": case_keyboard_bytes,
+     "writes": [b"\x1b]2;2\x07"]},
+    {"name": "a DCS reply cut in two by a pause", "run": case_keyboard_bytes,
+     "writes": [b"\x1bP1$r2", b"m\x1b\\"], "pause": 0.04},
 ]
 
 run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=6)

@@ -186,12 +186,7 @@ def case_raw_sequence_in_menu(case, folder):
         screen = wait_poem(term, 20)
         poem_rows = screen.text[1:]
         bells = term.bells()
-        before = (menu_item_at(term.screen()) or (None,))[0]
-        term.type_and_wait_read(case["bytes"])
-        # Once the program has read the bytes and its menu has turned on, it has done with them.
-        if term.status() is None:
-            term.wait_for(lambda s: term.status() is not None or (menu_item_at(s) or (before,))[0] != before,
-                          3, "the menu to go on turning")
+        term.type_and_wait_taken(case["bytes"])
         if term.status() is not None:
             problems.append(f"the program ended, status {term.status()}")
             return problems
@@ -200,6 +195,69 @@ def case_raw_sequence_in_menu(case, folder):
             problems.append(f"the poem changed:\n{screen.dump()}")
         if term.bells() != bells:
             problems.append(f"{term.bells() - bells} bells rang")
+        before = (menu_item_at(screen) or (None,))[0]
+        term.wait_for(lambda s: (menu_item_at(s) or (before,))[0] != before, 3, "the menu to go on turning")
+        problems += end_with_key_2(term)
+    finally:
+        term.close()
+    return problems
+
+
+def case_repaint_key_in_countdown(case, folder):
+    """Ctrl-L during the countdown repaints and is no key: the countdown goes on to its end, and
+    professional mode is not inserted."""
+    write_dati(folder)
+    term = Term(program, folder, "ctrll-title")
+    problems = []
+    try:
+        term.wait_for(lambda s: s.row(9).rstrip().endswith("sec."), 10, "the countdown")
+        term.key("C-l")
+        time.sleep(0.5)
+        screen = term.screen()
+        if not screen.row(9).rstrip().endswith("sec."):
+            problems.append(f"the countdown ended at Ctrl-L:\n{screen.dump()}")
+        wait_poem(term, 20)
+        if b"PROFESSIONAL MODE INSERITO" in term.sent_bytes():
+            problems.append("Ctrl-L inserted professional mode")
+        problems += end_with_key_2(term)
+    finally:
+        term.close()
+    return problems
+
+
+def case_repaint_after_foreign_output(case, folder):
+    """Output from another program scrambles the screen; Ctrl-L draws it again from the console's
+    cells, every row as it was (the menu row turns meanwhile), and is no key: no bell."""
+    write_dati(folder)
+    term = Term(program, folder, "ctrll-menu")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        before = wait_poem(term, 20)
+        bells = term.bells()
+        tty = term.tmux("display", "-p", "-t", "vm", "#{pane_tty}").strip()
+        with open(tty, "wb") as out:
+            out.write(b"\x1b[0m\x1b[10;1HMessage from somebody: FOREIGN OUTPUT\r\n" * 3 + b"\x1b[2;5H\x1b[K")
+        term.wait_text("FOREIGN OUTPUT", 5)
+        term.key("C-l")
+
+        def shown(screen, r):
+            """A row's text and the colour of each cell that is not blank."""
+            return screen.row(r), [c for ch, c in zip(screen.row(r), screen.colours[r - 1]) if ch != " "]
+
+        def same_as_before(screen):
+            return all(shown(screen, r) == shown(before, r) for r in range(2, ROWS + 1))
+
+        try:
+            term.wait_for(same_as_before, 5, "the screen drawn again")
+        except AssertionError as failure:
+            after = term.screen()
+            problems.append(str(failure))
+            problems += [f"row {r}: {shown(before, r)} became {shown(after, r)}" for r in range(2, ROWS + 1)
+                         if shown(before, r) != shown(after, r)]
+        if term.bells() != bells:
+            problems.append("Ctrl-L rang the bell")
         problems += end_with_key_2(term)
     finally:
         term.close()
@@ -258,9 +316,9 @@ def case_commands(case, folder):
 
         def press(key, rings=True):
             nonlocal bells
-            term.keys(key)
             want = bells + (1 if rings else 0)
-            got = term.wait_bells(want, 3 if rings else 0.6)
+            term.type_and_wait_taken(key)
+            got = term.wait_bells(want, 3 if rings else 0)
             if got != want:
                 problems.append(f"key {key!r}: {got - bells} bells, expected {want - bells}")
             bells = got
@@ -270,7 +328,6 @@ def case_commands(case, folder):
             press(key)
         press("q", rings=False)
         press("\x1bOP", rings=False)  # F1: a key without a character
-        time.sleep(0.3)
         if term.screen().text[2:23] != poem_rows:
             problems.append("L, A or another key changed the poem rows")
         # The toggles show their own item at once with its new text; upper and lower case alike.
@@ -479,6 +536,8 @@ CASES = [
     {"name": "key 2 restores the terminal and leaves the screen", "run": case_quit_restores},
     {"name": "Ctrl-S and Ctrl-Q are keys", "run": case_flow_control_keys},
     {"name": "the confirmation stays a second, keys typed meanwhile wait", "run": case_confirmation_held},
+    {"name": "Ctrl-L during the countdown is no key", "run": case_repaint_key_in_countdown},
+    {"name": "Ctrl-L draws the screen again after foreign output", "run": case_repaint_after_foreign_output},
 ] + [{"name": f"{name} in the menu", "run": case_raw_sequence_in_menu, "bytes": data, **extra}
      for name, data, extra in [
          ("F1 as some terminals send it (ESC [ 1 1 ~)", "\x1b[11~", {}),
@@ -489,6 +548,11 @@ CASES = [
          ("a mouse report of three bytes at column 17, row 18", "\x1b[M 12", {}),
          ("Alt-2 and Alt-1", "\x1b" "2\x1b" "1", {}),
          ("Alt-x and Alt-C", "\x1bx\x1bC", {}),
+         ("an OSC reply ended by BEL", "\x1b]11;rgb:2222/2222/2222\x07", {}),
+         ("an OSC reply ended by ST", "\x1b]2;2\x1b\\", {}),
+         ("a DCS reply", "\x1bP1$r2;1m\x1b\\", {}),
+         ("an APC, a PM and an SOS string", "\x1b_2\x1b\\\x1b^1\x1b\\\x1bXS\x1b\\", {}),
+         ("the 8-bit CSI, then 2~", "\u009b2~", {}),
      ]] + [
     {"name": "too small 60x20 during the fatal report", "run": case_too_small, "size": (60, 20),
      "notice": True},

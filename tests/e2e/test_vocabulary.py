@@ -213,8 +213,7 @@ def case_control_bytes(case, folder):
         screen = wait_poem(term, 30)
         shown = [glyphs(p) for p in NASTY_PHRASES]
         problems += poem_problems(screen, phrases=shown)[0]
-        term.keys("c")  # the redraw writes every text again
-        time.sleep(0.5)
+        term.type_and_wait_taken("c")  # the redraw writes every text again
         term.keys("2")
         term.wait_exit(10)
         problems += term.clean_terminal_problems()
@@ -267,8 +266,7 @@ def case_latin1(case, folder):
         term.keys("2")
         if term.wait_exit(10) != 0:
             problems.append("exit status after key 2 is not 0")
-        time.sleep(0.2)
-        sent = term.sent_bytes()
+        sent = term.sent_bytes_to_the_end()
         left = sent[len(shown):]
         for part, name in ((shown, "the poem screen"), (left, "the screen left behind")):
             if b"CITT\xe9 \xa3??" not in part:
@@ -425,10 +423,7 @@ def case_stderr(case, folder):
         if got != case["err"].encode():
             problems.append(f"standard error\n{got.decode(errors='replace')!r}\nexpected\n{case['err']!r}")
     finally:
-        os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 

@@ -8,6 +8,7 @@ else's tmux, never meet. Waits poll the screen with a deadline instead of sleepi
 import concurrent.futures
 import itertools
 import os
+import platform
 import re
 import select
 import shlex
@@ -238,6 +239,11 @@ exec sleep 600
 """
 
 
+# The number of the ppoll system call, in which the program waits for a key, as the kernel shows it
+# in /proc/PID/syscall.
+PPOLL = {"x86_64": "271", "aarch64": "73"}
+
+
 class Term:
     """One run of the program in a private tmux server."""
 
@@ -322,6 +328,14 @@ class Term:
         except OSError:
             return b""
 
+    def sent_bytes_to_the_end(self, timeout=5):
+        """Once the program has ended: every byte it sent, with the shell's AFTER behind them, which
+        the pane passes on only after the program's last byte (all that came by the time limit)."""
+        deadline = time.time() + timeout
+        while b"AFTER" not in self.sent_bytes() and time.time() < deadline:
+            time.sleep(0.02)
+        return self.sent_bytes()
+
     def bells(self):
         return self.sent_bytes().count(b"\x07")
 
@@ -340,9 +354,20 @@ class Term:
         except (OSError, StopIteration, ValueError):
             return None
 
-    def type_and_wait_read(self, text, timeout=5):
-        """Types text literally and waits until the program has read all of its bytes, or has
-        ended, or the time is up."""
+    def waiting_for_a_key(self):
+        """Whether the program sleeps in its wait for a key (ppoll), where it goes back once it has
+        done with the keys it read; None when the kernel does not say."""
+        number = PPOLL.get(platform.machine())
+        try:
+            with open(f"/proc/{self.pid}/syscall") as f:
+                current = f.read().split()[0]
+        except (OSError, IndexError):
+            return None
+        return None if number is None else current == number
+
+    def type_and_wait_taken(self, text, timeout=5):
+        """Types text literally and waits until the program has read all of its bytes and is back
+        in its wait for a key, or has ended, or the time is up."""
         before = self.bytes_read()
         self.keys(text)
         if before is None:
@@ -350,9 +375,11 @@ class Term:
         deadline = time.time() + timeout
         while time.time() < deadline:
             now = self.bytes_read()
-            if now is None or now - before >= len(text.encode()):
+            if now is None:
                 return
-            time.sleep(0.02)
+            if now - before >= len(text.encode()) and self.waiting_for_a_key() is not False:
+                return
+            time.sleep(0.01)
 
     def kill(self, sig):
         os.kill(self.pid, sig)
@@ -457,6 +484,16 @@ def start_on_pty(program, folder, env=PTY_ENV):
                             env=env, start_new_session=True)
     os.close(slave)
     return proc, master
+
+
+def stop_on_pty(proc, master):
+    """Closes the keyboard side of a program started by start_on_pty (None: closed already) and
+    kills the program if it is still running."""
+    if master is not None:
+        os.close(master)
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
 
 
 def read_until(master, needle, timeout):

@@ -110,7 +110,7 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
                             shown(word) +
                                 " is not in the Italian dictionary; correct it or add it to the"
                                 " \"spelling\" section of " +
-                                lists.path + " with the reason");
+                                lists.whereToAdd + ", with the reason");
             }
         }
     }

@@ -144,7 +144,8 @@ void checkWordLists(const Word& word, const Lists& lists,
         lists.find("noun in ARE ERE IRE", text) == nullptr) {
         report.fail(word.label, word.line, "not a noun",
                     shown(text) + " ends like an infinitive; a noun in -" + end +
-                        " passes only from the list in " + lists.path);
+                        " passes only from the \"noun in ARE ERE IRE\" section of " +
+                        lists.whereToAdd);
     }
 }
 
