@@ -47,18 +47,20 @@ BrowserDevices::BrowserDevices(std::optional<ReplayScript> script) {
     pageKeys(pageKeyTable().c_str());
 }
 
-void BrowserDevices::watchModes(std::function<ModesShown()> modes) {
-    modes_ = std::move(modes);
+void BrowserDevices::watchModes(ModeFlagsRead flags) {
+    modes_ = flags;
     tellModes();
 }
 
 void BrowserDevices::tellModes() {
-    if (!modes_) return;
-    const ModesShown now = modes_();
-    if (modesTold_ && now == modesShown_) return;
-    modesShown_ = now;
-    modesTold_ = true;
-    pageModes(now.professional, now.automatic, now.colour);
+    if (modes_.professional == nullptr) return;
+    const bool professional = *modes_.professional != 0;
+    const bool automatic = *modes_.automatic != 0;
+    const bool colour = *modes_.colour != 0;
+    const int now = (professional ? 1 : 0) | (automatic ? 2 : 0) | (colour ? 4 : 0);
+    if (now == modesTold_) return;
+    modesTold_ = now;
+    pageModes(professional, automatic, colour);
 }
 
 void BrowserDevices::show(const Grid& grid) {
@@ -195,7 +197,7 @@ void BrowserDevices::printerRelease() {
 }
 
 void BrowserDevices::finish(int exitStatus) {
-    modes_ = nullptr;  // the program whose modes were read is gone
+    modes_ = {};  // the program whose modes were read is gone
     printerRelease();
     announce(drawn_);
     pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));

@@ -5,7 +5,6 @@
 // replay's instead, and nothing waits.
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "device_interface/devices.h"
@@ -18,16 +17,17 @@ class BrowserDevices : public Devices {
 public:
     explicit BrowserDevices(std::optional<ReplayScript> script);
 
-    // The three modes as the page shows them beside the screen.
-    struct ModesShown {
-        bool professional = false;
-        bool automatic = false;
-        bool colour = false;
-        bool operator==(const ModesShown&) const = default;
+    // The program's three mode flags, which the page shows beside the screen: each 0 when the
+    // mode is off, and not 0 (-1) when it is on.
+    struct ModeFlagsRead {
+        const double* professional = nullptr;
+        const double* automatic = nullptr;
+        const double* colour = nullptr;
     };
     // Where the modes are read; the page is told them now and at every poll that finds them
-    // changed.
-    void watchModes(std::function<ModesShown()> modes);
+    // changed. (Plain pointers: a callable kept here would put every copy of one among the
+    // functions that can be on the stack while the page waits.)
+    void watchModes(ModeFlagsRead flags);
 
     void show(const Grid& grid) override;
     std::string pollKey() override;
@@ -61,10 +61,9 @@ private:
     Grid drawn_{};                         // the screen as the page shows it
     bool drawnOnce_ = false;               // whether the page shows anything of the program's yet
     Announcer announcer_;
-    std::function<ModesShown()> modes_;  // reads the program's modes; empty until watched
-    ModesShown modesShown_;              // the modes the page was told last
-    bool modesTold_ = false;             // whether it was told any
-    PrintArea printArea_;                // the print command's bytes so far
+    ModeFlagsRead modes_;    // the program's mode flags; none until watched
+    int modesTold_ = -1;     // the modes the page was told last, one bit each; -1 for none
+    PrintArea printArea_;    // the print command's bytes so far
     bool printing_ = false;  // bytes were sent and the print dialog has not been offered
     double nextPollMs_ = 0;  // when the running poll's wait ends, on the page's clock
     std::string pending_;    // a key that ended idlePolls' wait, for the next pollKey

@@ -23,9 +23,6 @@ std::string trimmedText(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
-// A JSON string of ASCII text that needs no escapes (the key names).
-std::string quoted(std::string_view text) { return '"' + std::string(text) + '"'; }
-
 }  // namespace
 
 std::vector<ColourRun> colourRuns(const std::array<Cell, kColumns>& row) {
@@ -88,23 +85,67 @@ std::string keyOfPageCode(int code) {
     return keyTextOfCharacter(static_cast<char32_t>(code));
 }
 
-std::string pageKeyTable() {
-    std::string named, control, alt;
+namespace {
+
+// The key table's JSON, written once when the program is compiled.
+struct KeyTableText {
+    char text[1024] = {};
+    std::size_t size = 0;
+
+    constexpr void add(std::string_view part) {
+        for (char c : part) text[size++] = c;
+    }
+    constexpr void addNumber(int number) {
+        char digits[8] = {};
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        while (count > 0) text[size++] = digits[--count];
+    }
+    // "name":number, with a comma before all but the first of its object.
+    constexpr void addEntry(bool first, std::string_view name, int number) {
+        add(first ? "\"" : ",\"");
+        add(name);
+        add("\":");
+        addNumber(number);
+    }
+};
+
+constexpr KeyTableText makeKeyTable() {
+    KeyTableText table;
+    table.add("{\"noCharacter\":");
+    table.addNumber(kPageNoCharacter);
+    table.add(",\"named\":{");
+    bool first = true;
     for (const NamedKey& key : kNamedKeys) {
-        named += (named.empty() ? "" : ",") + quoted(key.name) + ":" + std::to_string(key.scanCode);
+        table.addEntry(first, key.name, key.scanCode);
+        first = false;
     }
+    table.add("},\"control\":{");
+    first = true;
     for (const ControlKey& key : kControlKeys) {
-        control += (control.empty() ? "" : ",") + quoted(key.name) + ":" + std::to_string(key.code);
+        table.addEntry(first, key.name, key.code);
+        first = false;
     }
+    table.add("},\"alt\":{");
+    first = true;
     for (const AltRow& row : kAltRows) {
         for (std::size_t i = 0; i < row.keys.size(); ++i) {
-            alt += (alt.empty() ? "" : ",") + quoted(row.keys.substr(i, 1)) + ":" +
-                   std::to_string(row.firstScanCode + static_cast<int>(i));
+            table.addEntry(first, row.keys.substr(i, 1), row.firstScanCode + static_cast<int>(i));
+            first = false;
         }
     }
-    return "{\"noCharacter\":" + std::to_string(kPageNoCharacter) + ",\"named\":{" + named +
-           "},\"control\":{" + control + "},\"alt\":{" + alt + "}}";
+    table.add("}}");
+    return table;
 }
+
+constexpr KeyTableText kKeyTable = makeKeyTable();
+
+}  // namespace
+
+std::string pageKeyTable() { return std::string(kKeyTable.text, kKeyTable.size); }
 
 std::string announcementAtPoll(Announcer& announcer, const Grid& grid) {
     std::vector<std::size_t> changed;

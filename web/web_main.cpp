@@ -36,11 +36,8 @@ int main(int argc, char** argv) {
     int status;
     try {
         auto program = std::make_unique<vm::Program>();
-        devices.watchModes([&modes = program->modes] {
-            return vm::BrowserDevices::ModesShown{vm::isOn(modes.professionalMode),
-                                                  vm::isOn(modes.autoMode),
-                                                  vm::isOn(modes.colourMode)};
-        });
+        devices.watchModes({&program->modes.professionalMode, &program->modes.autoMode,
+                            &program->modes.colourMode});
         status = vm::runProgram(*program, devices);
     } catch (const vm::PowerOff&) {
         status = vm::kStatusPoweredOff;
