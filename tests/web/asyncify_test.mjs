@@ -166,7 +166,7 @@ function slotsOf({ table, memory, types }) {
 
 // std::function's swap and copies call the stored callable's copy functions, at the slot and
 // with the signature of the devices' pollKey, but never the callable itself.
-const NEVER_WAITS = /^std::__2::__function::__value_func<.*>::(swap|__value_func|~__value_func|operator=)\(/;
+const NEVER_WAITS = /^(.* )?std::__2::(__function::__value_func|function)<.*>::(swap|operator=|~?__value_func|~?function)[(<]/;
 
 function functionsThatWait(wasm) {
   const slots = slotsOf(wasm);
