@@ -166,8 +166,8 @@ cupsd_stop() {
     rm -f "$CUPSD_DIR/cupsd.pid"
   fi
   if [ -n "${CUPSD_PID:-}" ]; then
-    kill "$CUPSD_PID" 2>/dev/null
-    wait "$CUPSD_PID" 2>/dev/null
+    kill "$CUPSD_PID" 2>/dev/null || true
+    wait "$CUPSD_PID" 2>/dev/null || true
     # One started by another shell is not this shell's child: wait for it to go all the same.
     local i
     for i in $(seq 1 100); do
@@ -187,7 +187,7 @@ cupsd_stop() {
 cupsd_restart_after() {
   local pid
   pid=$(cat "$CUPSD_DIR/cupsd.pid")
-  kill -s "$1" "$pid"
+  kill -s "$1" "$pid" || true
   local i
   for i in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break

@@ -6,10 +6,13 @@ closed while the fatal report waits for a key (or while the menu polls).
     test_faults.py PROGRAM REPLAY WRITE_FAULT_LIBRARY
 """
 
+import fcntl
 import os
 import select
+import struct
 import subprocess
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -132,7 +135,8 @@ def case_keyboard_closed(case, folder):
         wanted = HIT_ANY_KEY.encode() if case["state"] == "fatal wait" else b"Nuova Poesia"
         if not read_until(master, wanted, 15):
             return [f"never showed {wanted!r}"]
-        time.sleep(0.7)
+        if wait_key_wait(proc.pid, forever=case["state"] == "fatal wait") is None:
+            time.sleep(0.7)
         os.close(master)
         master = None
         if case["state"] == "fatal wait":
@@ -222,6 +226,46 @@ def case_keyboard_gone(case, folder):
         stop_on_pty(proc, master)
 
 
+def case_huge_window(case, folder):
+    """A window of any size costs what 80 x 25 costs: the program starts on it, shows the poem
+    and ends by key 2, in a small part of the memory a screen of that size would take."""
+    write_dati(folder)
+    master, slave = os.openpty()
+    os.set_blocking(master, False)
+    rows, columns = case["size"]
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                            env=PTY_ENV, start_new_session=True)
+    os.close(slave)
+    problems = []
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if not read_until(master, b"Nuova Poesia", 15):
+            return ["never showed the menu"]
+        os.write(master, b"2")
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid == proc.pid:
+                break
+            drain(master, 0.05)
+        else:
+            return ["key 2 did not end the program"]
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            problems.append(f"exit status {proc.returncode} after key 2")
+        # The largest resident size, in kilobytes: a few megabytes for the program itself.
+        if usage.ru_maxrss > 200_000:
+            problems.append(f"{usage.ru_maxrss} kB of memory at {columns} x {rows}")
+    finally:
+        os.close(master)
+        if proc.poll() is None and proc.returncode is None:
+            proc.kill()
+            proc.wait()
+    return problems
+
+
 CASES = [
     {"name": "stdin and stdout not terminals", "run": case_no_terminal_pipes},
     {"name": "stdout redirected to a file", "run": case_no_terminal_in_tmux, "redirect": ">stdout.txt",
@@ -247,6 +291,8 @@ CASES = [
     {"name": "a write to the terminal that fails once", "run": case_write_fault, "fault": "EIO"},
     {"name": "keyboard closed during the fatal wait", "run": case_keyboard_closed, "state": "fatal wait"},
     {"name": "keyboard closed during the menu", "run": case_keyboard_closed, "state": "menu"},
+    {"name": "a window of 10000 x 10000", "run": case_huge_window, "size": (10000, 10000)},
+    {"name": "a window of 65535 x 65535", "run": case_huge_window, "size": (65535, 65535)},
     {"name": "the keyboard's side closed without a hangup ends the program as SIGHUP",
      "run": case_keyboard_gone},
     {"name": "e grave in Latin-1, then Backspace", "run": case_keyboard_bytes, "writes": [b"\xe8\x7f"]},

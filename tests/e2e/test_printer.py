@@ -66,6 +66,7 @@ class Run:
             raise
         self.lines = poem_problems(self.screen)[1]
         self.copy = expected_print(self.screen, self.lines)
+        self.printed = 0  # print commands that sent the whole poem
 
     def press_print(self, key="S"):
         """Types the print key, then waits for its bell and its lines."""
@@ -73,6 +74,7 @@ class Run:
         self.term.keys(key)
         self.term.wait_bells(bells + 1)
         wait_print(self.lines)
+        self.printed += 1
 
     def press_failing_print(self, cause):
         """Types S, which must fail with the cause: two bells (S's, the failure's), the notice, and
@@ -106,6 +108,7 @@ class Run:
         cups("cupsd_wait_idle")
         want = self.copy * copies
         got = printed_lines(printed(queue_out))
+        self.counts = (self.printed * len(self.copy), len(want), len(got))
         if got != want:
             problems.append(f"printed {len(got)} lines, expected {len(want)}: {got}")
         return problems
@@ -116,7 +119,12 @@ def printing_case(case, folder):
     steps (a print, a failing print, a change to the scheduler, a pause), key 2, and the lines
     that reached the device."""
     queue = "q" + case["queue"]
-    out = add_queue(queue)
+    if "state" in case:
+        # A queue that reports the state keyword from its first job on.
+        cups(f"cupsd_add_capture_queue {queue} {case['state']}")
+        out = os.path.join(os.environ["CUPSD_DIR"], queue + ".out")
+    else:
+        out = add_queue(queue)
     env = {"CUPS_SERVER": os.environ["CUPS_SERVER"]}
     if case.get("lpdest", True):
         env["LPDEST"] = case.get("dest", queue)
@@ -145,6 +153,9 @@ def printing_case(case, folder):
         problems += run.end(case["copies"], out, case.get("undo", "true").format(q=queue))
         if "jobs" in case and jobs_of(queue) - jobs != case["jobs"]:
             problems.append(f"{jobs_of(queue) - jobs} print jobs, expected {case['jobs']}")
+        sent, kept, received = run.counts
+        print(f"     {case['name']}: {sent} lines sent by whole print commands, {kept} to keep, "
+              f"{received} received", flush=True)
     finally:
         run.term.close()
     return problems
@@ -189,6 +200,11 @@ else:
                 setup="cupsdisable {q}", jobs=1),
         refused("queue rejecting jobs, then accepting", "rejecting", "Permission denied",
                 later="cupsaccept {q}", setup="cupsreject {q}", jobs=1),
+        refused("printer reports a paper jam", "jammed", "Device fault", state="media-jam-error"),
+        refused("printer reports media empty", "empty", "Out of paper", state="media-empty-error"),
+        refused("printer off line", "offline", "Device timeout", state="offline-warning"),
+        refused("user not allowed on the queue, then allowed", "denied", "Permission denied",
+                setup="lpadmin -p {q} -u deny:$(id -un)", later="lpadmin -p {q} -u allow:all", jobs=1),
         {"name": "queue stopped after a first print: both copies kept", "queue": "kept",
          "steps": ["print", "cups cupsdisable {q}", "print"], "undo": "cupsenable {q}", "copies": 2,
          "jobs": 1},
