@@ -69,14 +69,13 @@ void reportFatalStop(Console& console, Devices& devices, const FatalStop& stop) 
 
 namespace {
 
-// The report on the screen, and what standard error tells afterwards.
-void endWithFatalStop(Program& program, Devices& devices, const FatalStop& stop) {
-    program.closingReport = fatalStopReport(stop, program.vocabularyFolder);
-    // A vocabulary that could not be read whole has its own checker line already.
-    if (stop.vocabularyFolder.empty())
-        program.closingReport +=
-            oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
-    reportFatalStop(program.console, devices, stop);
+// What standard error tells after a fatal stop: one or two lines, the stop's own (a fault of the
+// vocabulary has its checker line already), else the entries shown wrongly.
+std::string closingReportOf(const Program& program, const FatalStop& stop) {
+    std::string report = fatalStopReport(stop, program.vocabularyFolder);
+    if (!isVocabularyFault(stop))
+        report += oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
+    return report;
 }
 
 }  // namespace
@@ -86,13 +85,15 @@ int runProgram(Program& program, Devices& devices) {
         runStartUp(program, devices);
         while (runPoemCycle(program) == MenuOutcome::newPoem) {}
     } catch (const FatalStop& stop) {
-        endWithFatalStop(program, devices, stop);
+        program.closingReport = closingReportOf(program, stop);
+        reportFatalStop(program.console, devices, stop);
         return kStatusFailure;  // whatever the user answers to the report
     } catch (const std::bad_alloc&) {
         // What ran out is free again once unwound, which leaves plenty for the report.
-        endWithFatalStop(program, devices,
-                         FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
-                                   FatalPlace::outOfMemory});
+        const FatalStop stop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
+                             FatalPlace::outOfMemory};
+        program.closingReport = closingReportOf(program, stop);
+        reportFatalStop(program.console, devices, stop);
         return kStatusFailure;  // whatever the user answers to the report
     }
     // The devices finish the print job when the program ends, once the screen is given back.

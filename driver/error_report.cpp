@@ -31,12 +31,6 @@ std::string inItalian(const std::string& message) {
     return safeText(message);
 }
 
-// Stops of the composer that come from what the vocabulary holds.
-bool causedByVocabulary(FatalPlace place) {
-    return place == FatalPlace::noRhymeSetPossible || place == FatalPlace::rhymeAttemptsExhausted ||
-           place == FatalPlace::phrasesExhausted;
-}
-
 std::string checkerLine(const std::string& folder) {
     return "Per un controllo completo: " + std::string(kCheckerName) + " " + safeText(folder) +
            "\n";
@@ -50,10 +44,15 @@ std::string fatalStopReport(const FatalStop& stop, const std::string& loadedFold
     report += ": " + inItalian(stop.message) + " (" + safeText(stop.message) + ")";
     if (!stop.cause.empty()) report += "; " + stop.cause;
     report += "\n";
-    std::string folder = stop.vocabularyFolder;
-    if (folder.empty() && causedByVocabulary(stop.place)) folder = loadedFolder;
-    if (!folder.empty()) report += checkerLine(folder);
+    if (isVocabularyFault(stop))
+        report += checkerLine(stop.vocabularyFolder.empty() ? loadedFolder : stop.vocabularyFolder);
     return report;
+}
+
+bool isVocabularyFault(const FatalStop& stop) {
+    return !stop.vocabularyFolder.empty() || stop.place == FatalPlace::noRhymeSetPossible ||
+           stop.place == FatalPlace::rhymeAttemptsExhausted ||
+           stop.place == FatalPlace::phrasesExhausted;
 }
 
 std::string oddEntriesReport(int oddEntries, const std::string& loadedFolder) {

@@ -18,6 +18,10 @@ inline constexpr const char* kCheckerName = "versimacchinatore-vocab-check";
 // vocabulary causes), the checker's command line.
 std::string fatalStopReport(const FatalStop& stop, const std::string& loadedFolder);
 
+// Whether the stop comes from the vocabulary: one of its files, or a composer that found too
+// few rhymes or phrases in it. Its report names the checker.
+bool isVocabularyFault(const FatalStop& stop);
+
 // One line when the vocabulary had entries that the screen shows wrongly; "" when none.
 std::string oddEntriesReport(int oddEntries, const std::string& loadedFolder);
 
