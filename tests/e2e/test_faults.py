@@ -135,7 +135,8 @@ def case_keyboard_closed(case, folder):
         wanted = HIT_ANY_KEY.encode() if case["state"] == "fatal wait" else b"Nuova Poesia"
         if not read_until(master, wanted, 15):
             return [f"never showed {wanted!r}"]
-        time.sleep(0.7)
+        if wait_key_wait(proc.pid, forever=case["state"] == "fatal wait") is None:
+            time.sleep(0.7)
         os.close(master)
         master = None
         if case["state"] == "fatal wait":

@@ -74,7 +74,8 @@ def case_signal(case, folder):
         elif state == "fatal wait":
             term.keys(" ")
             term.wait_text(HIT_ANY_KEY, 10)
-            time.sleep(0.7)
+            if wait_key_wait(term.pid, forever=True) is None:
+                time.sleep(0.7)
         else:
             term.keys(" ")
             screen = wait_poem(term, 20)

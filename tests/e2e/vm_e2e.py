@@ -244,6 +244,34 @@ exec sleep 600
 PPOLL = {"x86_64": "271", "aarch64": "73"}
 
 
+def key_wait_of(pid, forever=False):
+    """Whether the program sleeps in its wait for a key (ppoll on the keyboard), where it goes back
+    once it has done with the keys it read; with forever, in a wait with no time limit, as only the
+    fatal report's wait for its key is. None when the kernel does not say (another machine, or no
+    right to look)."""
+    number = PPOLL.get(platform.machine())
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except OSError:
+        return None
+    if number is None or not fields or fields[0] == "running":
+        return None if number is None else False
+    # The arguments: the poll list, how many it holds (the keyboard alone), the time limit.
+    waiting = fields[0] == number and len(fields) > 3 and fields[2] == "0x1"
+    return waiting and (not forever or fields[3] == "0x0")
+
+
+def wait_key_wait(pid, forever=False, timeout=5):
+    """Waits until key_wait_of says yes, or the time is up; what it said last."""
+    deadline = time.time() + timeout
+    while True:
+        waiting = key_wait_of(pid, forever)
+        if waiting is not False or time.time() > deadline:
+            return waiting
+        time.sleep(0.01)
+
+
 class Term:
     """One run of the program in a private tmux server."""
 
@@ -354,16 +382,9 @@ class Term:
         except (OSError, StopIteration, ValueError):
             return None
 
-    def waiting_for_a_key(self):
-        """Whether the program sleeps in its wait for a key (ppoll), where it goes back once it has
-        done with the keys it read; None when the kernel does not say."""
-        number = PPOLL.get(platform.machine())
-        try:
-            with open(f"/proc/{self.pid}/syscall") as f:
-                current = f.read().split()[0]
-        except (OSError, IndexError):
-            return None
-        return None if number is None else current == number
+    def waiting_for_a_key(self, forever=False):
+        """Whether the program sleeps in its wait for a key; see key_wait_of."""
+        return key_wait_of(self.pid, forever)
 
     def type_and_wait_taken(self, text, timeout=5):
         """Types text literally and waits until the program has read all of its bytes and is back
@@ -431,8 +452,12 @@ class Term:
                 visible = SGR.sub("", before_after)
                 if visible.strip() not in ("", echoed):
                     problems.append(f"the shell's next output does not start a line: {line!r}")
+                # tmux names the default foreground and background together, or apart: 39, then 49.
                 codes = SGR.findall(before_after)
-                if codes and codes[-1] not in ("", "0", "39", "39;49", "0;39;49"):
+                defaults = ("", "0", "39", "39;49", "0;39;49")
+                if codes[-1:] == ["49"]:
+                    codes = codes[:-1]
+                if codes and codes[-1] not in defaults:
                     problems.append(f"attributes left on after the end: {line!r}")
                 break
         else:
@@ -685,7 +710,9 @@ def answer_fatal(term, key="z", timeout=10):
     term.wait_text(HIT_ANY_KEY, timeout)
     deadline = time.time() + timeout
     while True:
-        time.sleep(0.8)
+        # The report discards the keys typed during its pause; then it waits for one for ever.
+        if wait_key_wait(term.pid, forever=True, timeout=timeout) is None:
+            time.sleep(0.8)
         term.keys(key)
         try:
             return term.wait_exit(1.5)
