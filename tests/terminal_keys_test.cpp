@@ -490,3 +490,37 @@ TEST(ScreenDump, RowsUpToTheLastThatIsNotBlankAsGlyphsWithColourChanges) {
 
 }  // namespace
 }  // namespace vm
+
+namespace vm {
+namespace {
+
+TEST(ScreenDump, OnBlackEveryWrittenRowKeepsItsBackgroundAcrossTheWidth) {
+    const GlyphEncoding utf8{};
+    struct Case {
+        const char* name;
+        Grid grid;
+        int width;
+        std::string text;
+    };
+    const std::string spaces79(79, ' ');
+    const Case kCases[] = {
+        {"blank screen: nothing", test::gridWith({}), 80, ""},
+        {"blanks before the text and after it on black", test::gridWith({{1, 3, 2, "A"}}), 80,
+         "<bg>  <2>A" + std::string(77, ' ') + "</>\n"},
+        {"a blank row between two texts on black across the width",
+         test::gridWith({{1, 1, 7, "A"}, {3, 1, 12, "B"}}), 80,
+         "<bg><7>A" + spaces79 + "</>\n<bg>" + std::string(80, ' ') + "</>\n<bg><12>B" + spaces79 +
+             "</>\n"},
+        {"a narrower width: the rows end there", test::gridWith({{1, 1, 7, "A"}}), 79,
+         "<bg><7>A" + std::string(78, ' ') + "</>\n"},
+        {"text beyond a narrower width is still written", test::gridWith({{1, 20, 1, "Z"}}), 10,
+         "<bg>" + std::string(19, ' ') + "<1>Z</>\n"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(screenDump(c.grid, colourMarks(), "</>", utf8, {"<bg>", c.width}), c.text)
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vm

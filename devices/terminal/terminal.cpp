@@ -273,9 +273,19 @@ void CursesTerminal::restore(bool keepScreen) {
             // With bold standing for the bright colours, each colour first clears the last one.
             if (colours_ < 16) on = reset;
             if (style.bold) on += bold;
-            if (colours_ > 0) on += terminfoText("setaf", style.foreground);
+            if (colours_ > 0) on += terminfoText("setaf", style.foreground) + codes_.background;
         }
-        std::string text = screenDump(shown_, colourOn, reset, codes_.glyphs);
+        // The kept rows stay on black across the screen's width; on a terminal of just that
+        // width which wraps at once, its last column is left out, or the line feed after it
+        // would leave an empty row.
+        KeptBackground background;
+        if (colours_ > 0) {
+            background.black = codes_.background;
+            background.width = std::min(columns_, kColumns);
+            if (columns_ <= kColumns && codes_.autoMargins && !codes_.newlineGlitch)
+                --background.width;
+        }
+        std::string text = screenDump(shown_, colourOn, reset, codes_.glyphs, background);
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }

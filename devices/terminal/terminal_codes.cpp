@@ -249,7 +249,9 @@ std::string glyphBytes(char32_t glyph, const GlyphEncoding& encoding) {
 }
 
 std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colourOn,
-                       std::string_view reset, const GlyphEncoding& encoding) {
+                       std::string_view reset, const GlyphEncoding& encoding,
+                       const KeptBackground& background) {
+    const bool painted = !background.black.empty();
     // Each row's cells up to its last one that is not blank; 0 for a blank row.
     std::array<int, kRows> ends{};
     int rows = 0;  // the rows written: up to the last that is not blank
@@ -262,7 +264,13 @@ std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colo
     std::string out;
     for (int row = 0; row < rows; ++row) {
         int current = -1;  // colour last set on this line; -1 before any
-        for (int column = 0; column < ends[static_cast<std::size_t>(row)]; ++column) {
+        int end = ends[static_cast<std::size_t>(row)];
+        if (painted) {
+            // The row's blanks on black too, across the width.
+            out += background.black;
+            end = std::max(end, std::min(background.width, kColumns));
+        }
+        for (int column = 0; column < end; ++column) {
             const Cell& cell = grid[row][column];
             const char32_t glyph = shownGlyph(cell.character, encoding);
             if (glyph != U' ' && cell.colour != current) {
@@ -271,7 +279,7 @@ std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colo
             }
             out += glyphBytes(glyph, encoding);
         }
-        if (current >= 0) out += reset;
+        if (current >= 0 || painted) out += reset;
         out += '\n';
     }
     return out;

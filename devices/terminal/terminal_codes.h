@@ -91,7 +91,17 @@ std::string glyphBytes(char32_t glyph, const GlyphEncoding& encoding);
 // cells as their glyphs with the blanks at its end left out, and colourOn[c] before the first
 // cell that shows in colour c after another colour; reset ends every line that set a colour. The
 // glyphs are those of shownGlyph, written by glyphBytes. Nothing for a blank grid.
+//
+// With a black background given (the bytes that set it; colourOn must then set it again after
+// anything that clears it), each row written starts on black and goes on to `width` cells
+// (at most the grid's), blanks included: the kept screen keeps its background on a terminal of
+// any colours. Without it the blanks are the terminal's own.
+struct KeptBackground {
+    std::string black;
+    int width = kColumns;
+};
 std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colourOn,
-                       std::string_view reset, const GlyphEncoding& encoding);
+                       std::string_view reset, const GlyphEncoding& encoding,
+                       const KeptBackground& background = {});
 
 }  // namespace vm

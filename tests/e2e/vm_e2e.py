@@ -452,8 +452,12 @@ class Term:
                 visible = SGR.sub("", before_after)
                 if visible.strip() not in ("", echoed):
                     problems.append(f"the shell's next output does not start a line: {line!r}")
+                # tmux names the default foreground and background together, or apart: 39, then 49.
                 codes = SGR.findall(before_after)
-                if codes and codes[-1] not in ("", "0", "39", "39;49", "0;39;49"):
+                defaults = ("", "0", "39", "39;49", "0;39;49")
+                if codes[-1:] == ["49"]:
+                    codes = codes[:-1]
+                if codes and codes[-1] not in defaults:
                     problems.append(f"attributes left on after the end: {line!r}")
                 break
         else:

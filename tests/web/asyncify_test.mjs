@@ -199,7 +199,7 @@ test("every function that can be on the stack during a wait is rewritten for it"
   const waiting = functionsThatWait(await program());
   // The devices' waits and the program's loops are found, or the analysis found nothing.
   const KNOWN = ["vm::BrowserDevices::pollKey()", "vm::readKey(vm::Console&)", "vm::runMenu(",
-    "vm::(anonymous namespace)::endWithFatalStop(", "main"];
+    "vm::reportFatalStop(", "main"];
   for (const known of KNOWN) {
     assert.ok([...waiting].some((name) => name.startsWith(known)), `${known} was not found to wait`);
   }
