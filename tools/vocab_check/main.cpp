@@ -5,8 +5,9 @@
 // right article, the hand-kept lists of words that are no nouns, have the other gender, are in
 // poor taste, misspelt, rare or abstract, and of phrase endings that want a plural or turn grim
 // before a person, the rhymes (by their letters and by their sound, from espeak-ng's
-// Italian phonemes) and the spelling (hunspell's Italian dictionary). Prints the figures of the
-// vocabulary.
+// Italian phonemes), the spelling (hunspell's Italian dictionary) and the metre of every line the
+// composer can build (its syllables and stresses, from the same phonemes). Prints the figures of
+// the vocabulary.
 //
 //   vocab-check [FOLDER] [--lists FILE]
 //
@@ -27,6 +28,7 @@
 
 #include "format.h"
 #include "lists.h"
+#include "metre.h"
 #include "phrases.h"
 #include "report.h"
 #include "rhymes.h"
@@ -221,6 +223,7 @@ struct Figures {
     const WordFigures* wordFigures = nullptr;
     const LongestLine* longest = nullptr;
     const SpellFigures* spelling = nullptr;
+    const MetreFigures* metre = nullptr;
 };
 
 void printFigures(const std::string& folder, const Figures& f) {
@@ -252,6 +255,7 @@ void printFigures(const std::string& folder, const Figures& f) {
     std::cout << '\n'
               << "  spelling           " << f.spelling->checked << " distinct words checked, "
               << f.spelling->excepted << " accepted as exceptions\n";
+    printMetre(*f.metre);
 }
 
 }  // namespace
@@ -293,9 +297,11 @@ int main(int argc, char** argv) {
     const LongestLine longest = checkLineLength(frasi, phrases, read.words, articles, report);
     const RhymeFigures rhymes = checkRhymes(read.words, lists, parole.label, report);
     const SpellFigures spelling = checkAllSpelling(frasi, phrases, read.words, lists, report);
+    const MetreFigures metre =
+        checkMetre(frasi.label, phrases, read.words, articles, lists, parole.label, report);
 
-    printFigures(folder,
-                 {phrases.size(), &read, distinct, &rhymes, &wordFigures, &longest, &spelling});
+    printFigures(folder, {phrases.size(), &read, distinct, &rhymes, &wordFigures, &longest,
+                          &spelling, &metre});
     if (report.problems != 0) {
         std::cout << "vocab-check: " << report.problems << " rule(s) broken\n";
         return 1;
