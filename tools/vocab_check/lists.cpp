@@ -29,6 +29,9 @@ const std::map<std::string, std::size_t>& listSections() {
         {"rare", 1},
         {"abstract", 1},
         {"grim phrase ending", 1},
+        {"generic phrase ending", 1},
+        {"simile ending", 1},
+        {"month or feast", 1},
         {"spelling", 1},
     };
     return sections;

@@ -224,7 +224,27 @@ struct Figures {
     const LongestLine* longest = nullptr;
     const SpellFigures* spelling = nullptr;
     const MetreFigures* metre = nullptr;
+    std::size_t families = 0;   // endings of 2 letters that words share
+    std::string largestEnding;  // and the one most words share
+    std::size_t largestFamily = 0;
+    std::size_t similes = 0;  // phrases that end in a simile's word
 };
+
+// The rhyme families by the last 2 letters, as the composer's shortest ending groups them.
+void countFamilies(const std::vector<Word>& words, Figures& f) {
+    std::map<std::string, std::size_t> byEnding;
+    for (const Word& w : words) {
+        if (w.text.size() >= 2) ++byEnding[w.text.substr(w.text.size() - 2)];
+    }
+    for (const auto& [ending, n] : byEnding) {
+        if (n < static_cast<std::size_t>(kMinRhymes) + 1) continue;
+        ++f.families;
+        if (n > f.largestFamily) {
+            f.largestFamily = n;
+            f.largestEnding = ending;
+        }
+    }
+}
 
 void printFigures(const std::string& folder, const Figures& f) {
     std::cout << "vocabulary " << folder << '\n'
@@ -300,8 +320,22 @@ int main(int argc, char** argv) {
     const MetreFigures metre =
         checkMetre(frasi.label, phrases, read.words, articles, lists, parole.label, report);
 
-    printFigures(folder, {phrases.size(), &read, distinct, &rhymes, &wordFigures, &longest,
-                          &spelling, &metre});
+    Figures figures;
+    figures.phrases = phrases.size();
+    figures.words = &read;
+    figures.distinct = distinct;
+    figures.rhymes = &rhymes;
+    figures.wordFigures = &wordFigures;
+    figures.longest = &longest;
+    figures.spelling = &spelling;
+    figures.metre = &metre;
+    countFamilies(read.words, figures);
+    for (const Entry& p : phrases) {
+        std::vector<std::string> words = wordsOf(p.text);
+        if (!words.empty() && lists.find("simile ending", words.back()) != nullptr)
+            ++figures.similes;
+    }
+    printFigures(folder, figures);
     if (report.problems != 0) {
         std::cout << "vocab-check: " << report.problems << " rule(s) broken\n";
         return 1;
