@@ -20,8 +20,12 @@ SERVE_PORT ?= 8080
 # Where `make install` puts the program (under DESTDIR, when given, for staging).
 PREFIX ?= /usr/local
 
-.PHONY: run test test-sanitize bench fuzz deps deps-run deps-deb deps-web build install uninstall \
-	deb web web-build serve-web clean
+.PHONY: run test unit test-sanitize bench fuzz deps deps-run deps-deb deps-web deps-unit build install \
+	uninstall deb web web-build serve-web clean
+
+# A target that needs packages installed and then the page built asks for the two in turn, the
+# page from a make of its own: under `make -j` a target's prerequisites run side by side, and the
+# page would be built before its compiler is there.
 
 deps-run:
 	@scripts/install-deps.sh run
@@ -31,6 +35,9 @@ deps-deb:
 
 deps-web:
 	@scripts/install-deps.sh web
+
+deps-unit:
+	@scripts/install-deps.sh unit
 
 deps:
 	@scripts/install-deps.sh test
@@ -42,21 +49,38 @@ build: deps-run
 run: build
 	@./$(RELEASE)/versimacchinatore
 
-# The prefix is built into the program, which reads its installed vocabulary from there.
+# The prefix is built into the program, which reads its installed vocabulary from there, and into
+# the vocabulary checker, which reads its word lists from there: the install has a build folder of
+# its own, so that the one of `make run` keeps its prefix. Before installing, the files are staged
+# in a scratch folder to learn which folders the install will make; they are added to the list of
+# folders that `make uninstall` removes once they are empty.
+INSTALL := build/install
+MANIFEST := $(INSTALL)/install_manifest.txt
+MADE_FOLDERS := $(INSTALL)/made_folders.txt
 install: deps-run
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target versimacchinatore -- --no-print-directory
-	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE)
+	@cmake -S . -B $(INSTALL) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(INSTALL) -j $(JOBS) --target versimacchinatore versimacchinatore-vocab-check -- --no-print-directory
+	@stage=$$(mktemp -d) && trap 'rm -rf "$$stage"' EXIT && \
+	  DESTDIR="$$stage" cmake --install $(INSTALL) >/dev/null && \
+	  { test ! -f $(MADE_FOLDERS) || cat $(MADE_FOLDERS); \
+	    while IFS= read -r file || [ -n "$$file" ]; do \
+	      folder=$$(dirname "$$file"); \
+	      while [ "$$folder" != / ] && [ ! -e "$(DESTDIR)$$folder" ]; do \
+	        echo "$$folder"; folder=$$(dirname "$$folder"); \
+	      done; \
+	    done < $(MANIFEST); } | sort -u > $(MADE_FOLDERS).new
+	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL)
+	@mv $(MADE_FOLDERS).new $(MADE_FOLDERS)
 
-# Removes what the last `make install` put in place (under the same DESTDIR), and the program's
-# own folders (the vocabulary's and the documentation's) once they are empty.
-MANIFEST := $(RELEASE)/install_manifest.txt
+# Removes what the last `make install` put in place (under the same DESTDIR), then the folders
+# that the installs made, deepest first, once they are empty.
 uninstall:
-	@test -f $(MANIFEST) || { echo "nothing installed from $(RELEASE)"; exit 1; }
+	@test -f $(MANIFEST) || { echo "nothing installed from $(INSTALL)"; exit 1; }
 	@sed 's|^|$(DESTDIR)|' $(MANIFEST) | xargs -r -d '\n' rm -fv
-	@sed -n 's|^\(.*/versimacchinatore\)/[^/]*$$|$(DESTDIR)\1|p' $(MANIFEST) | sort -u | \
-		xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
-	@rm $(MANIFEST)
+	@test ! -f $(MADE_FOLDERS) || sort -r $(MADE_FOLDERS) | while IFS= read -r folder; do \
+	  if [ -d "$(DESTDIR)$$folder" ]; then rmdir --ignore-fail-on-non-empty "$(DESTDIR)$$folder"; fi; \
+	done
+	@rm -f $(MANIFEST) $(MADE_FOLDERS)
 
 # The Debian package, built with debhelper in $(DEB).
 deb: deps-deb
@@ -64,7 +88,8 @@ deb: deps-deb
 
 # The browser page in $(WEB): index.html, its script and style sheet, the program's .js and
 # .wasm, and the vocabulary in DATI/ beside them, for any static web host.
-web: deps-web web-build
+web: deps-web
+	@$(MAKE) --no-print-directory web-build
 
 web-build:
 	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=Release -DVM_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
@@ -80,20 +105,30 @@ RUN_TESTS := scripts/run-tests.sh
 
 # The test builds read no installed vocabulary: their data folder is one in the build tree that
 # no test creates, so a copy of the program installed on the machine never takes part.
-test: deps web-build
+test: deps
+	@$(MAKE) --no-print-directory web-build
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary $(WEB_TESTS)
 	cmake --build $(TEST) -j $(JOBS)
 	$(RUN_TESTS) $(TEST) $(JOBS)
 
+# The unit tests alone, in seconds: the one test program of tests/*_test.cpp in the test build,
+# without the page, the real terminal, the print scheduler or the package.
+unit: deps-unit
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary
+	cmake --build $(TEST) -j $(JOBS) --target vm_tests
+	$(TEST)/tests/vm_tests
+
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps web-build
+test-sanitize: deps
+	@$(MAKE) --no-print-directory web-build
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_DATA_DIR=$(CURDIR)/$(SANITIZE)/no-installed-vocabulary $(WEB_TESTS)
 	cmake --build $(SANITIZE) -j $(JOBS)
 	$(RUN_TESTS) $(SANITIZE) $(JOBS)
 
 # The benchmarks, built in release mode in their own folder, run on the shipped vocabulary; every
 # figure is printed beside its target. Not part of `make test`.
-bench: deps web-build
+bench: deps
+	@$(MAKE) --no-print-directory web-build
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVM_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(BENCH) -j $(JOBS)
 	@VM_BENCH_WEB=$(WEB) bench/run.sh $(BENCH)

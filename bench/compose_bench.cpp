@@ -12,12 +12,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using MonotonicClock = std::chrono::steady_clock;
 
 constexpr int kSeeds = 20000;
 constexpr int kLoads = 300;
 
-double microseconds(Clock::duration d) {
+double microseconds(MonotonicClock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
@@ -30,9 +30,9 @@ void BM_ComposePoem(benchmark::State& state) {
     std::uint32_t seed = 0;
     for (auto _ : state) {
         rig.startFromSeed(seed++);
-        const auto start = Clock::now();
+        const auto start = MonotonicClock::now();
         rig.composePoem();
-        const auto elapsed = Clock::now() - start;
+        const auto elapsed = MonotonicClock::now() - start;
         benchmark::DoNotOptimize(rig.program().poem.lineText[1].data());
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         perPoem.push_back(microseconds(elapsed));
@@ -59,9 +59,9 @@ void BM_LoadVocabulary(benchmark::State& state) {
     std::vector<double> perLoad;
     for (auto _ : state) {
         auto vocabulary = std::make_unique<vm::Vocabulary>();
-        const auto start = Clock::now();
+        const auto start = MonotonicClock::now();
         vm::loadVocabulary(rig.program().console, *vocabulary, vm::kVocabularyFolder);
-        const auto elapsed = Clock::now() - start;
+        const auto elapsed = MonotonicClock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         perLoad.push_back(microseconds(elapsed) / 1000);
     }

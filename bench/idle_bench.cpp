@@ -14,7 +14,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using MonotonicClock = std::chrono::steady_clock;
 
 constexpr char kFirstCountdown[] = "10.0";
 constexpr char kMenuText[] = "Nuova Poesia";
@@ -51,9 +51,9 @@ struct Cost {
 Cost measure(const vm::bench::PtyChild& child, std::string& stream, int windowMs) {
     const long switches = voluntarySwitches(child.pid);
     const double run = runNanoseconds(child.pid);
-    const auto start = Clock::now();
+    const auto start = MonotonicClock::now();
     if (!vm::bench::readDuring(child, stream, windowMs)) return {};
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(MonotonicClock::now() - start).count();
     Cost cost;
     cost.wakeUpsPerSecond = static_cast<double>(voluntarySwitches(child.pid) - switches) / seconds;
     cost.percentOfCore = 100 * (runNanoseconds(child.pid) - run) / 1e9 / seconds;

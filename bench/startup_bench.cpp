@@ -16,7 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using MonotonicClock = std::chrono::steady_clock;
 
 constexpr int kStarts = 15;
 constexpr int kTitleWaitMs = 5000;
@@ -34,12 +34,12 @@ void BM_StartUpToTitle(benchmark::State& state) {
     std::vector<double> toTitle, toCountdown;
     for (auto _ : state) {
         std::string stream;
-        const auto start = Clock::now();
+        const auto start = MonotonicClock::now();
         vm::bench::PtyChild child = startProgram();
         const bool titled = readUntil(child, stream, kPromptEnd, kTitleWaitMs);
-        const auto titleTime = Clock::now() - start;
+        const auto titleTime = MonotonicClock::now() - start;
         const bool counting = titled && readUntil(child, stream, kFirstCountdown, kTitleWaitMs);
-        const auto countdownTime = Clock::now() - start;
+        const auto countdownTime = MonotonicClock::now() - start;
         kill(child.pid, SIGTERM);
         vm::bench::readToEnd(child, stream);
         if (!counting) {

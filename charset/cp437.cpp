@@ -61,4 +61,11 @@ int cp437ByteOf(char32_t glyph) {
     return -1;
 }
 
+std::string keyTextOfCharacter(char32_t character) {
+    if (character < 0x80) return std::string(1, static_cast<char>(character));
+    int byte = cp437ByteOf(character);
+    if (byte < 0) return std::string(2, '\0');
+    return std::string(1, static_cast<char>(byte));
+}
+
 }  // namespace vm

@@ -15,4 +15,8 @@ std::string cp437Utf8(std::uint8_t byte);
 // 32 and 255).
 int cp437ByteOf(char32_t glyph);
 
+// The key-poll text of a typed character, as a keyboard gives it: ASCII as itself, any other
+// character as the byte whose glyph it is, or code 0 then 0 when no byte has it.
+std::string keyTextOfCharacter(char32_t character);
+
 }  // namespace vm

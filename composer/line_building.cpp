@@ -1,3 +1,5 @@
+// Line building: a word's gender and article class, and each line's word, article, phrase and
+// end mark drawn in their order.
 #include <string_view>
 
 #include "composer/composer.h"
@@ -10,7 +12,6 @@ namespace {
 
 constexpr std::string_view kVowels = "AEIOUH";          // H takes the elided article like a vowel
 constexpr std::string_view kEndMarks = ";.,:!?      ";  // half of the draws end in a space
-constexpr int kIndefiniteOffset = 7;  // the indefinite partner of article slot c is c + 7
 
 bool isVowel(const std::string& letter) {
     return letter.size() == 1 && kVowels.find(letter[0]) != std::string_view::npos;

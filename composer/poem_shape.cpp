@@ -1,3 +1,5 @@
+// The poem's shape: stanza and line counts drawn until the poem has 1 to 21 lines, and the lines
+// dealt out to the stanzas in turn.
 #include "composer/composer.h"
 
 namespace vm {

@@ -1,3 +1,5 @@
+// The rhyme sets: a seed word, a suffix length, a walk of the word list with random strides, and
+// the shuffled words handed to a stanza's lines.
 #include <cmath>
 #include <string_view>
 #include <unordered_map>

@@ -1,3 +1,5 @@
+// The console's operations: the writing rule, cursor and colour, formatted numbers, key polls,
+// and the one step that shows the grid on the devices.
 #include "console/console.h"
 
 #include <cmath>
@@ -174,9 +176,10 @@ void printFormatted(Console& console, std::string_view t, std::initializer_list<
 
 std::string readKey(Console& console) { return console.devices->pollKey(); }
 
-std::string readKeyAhead(Console& console, PollsAhead& ahead, const std::function<long()>& quiet) {
+std::string readKeyAfterIdlePolls(Console& console, IdlePolls& ahead,
+                                  const std::function<long()>& idleAhead) {
     if (ahead.empty == 0) {
-        const long most = quiet();
+        const long most = idleAhead();
         if (most > 1) ahead.empty = console.devices->idlePolls(most);
     }
     if (ahead.empty > 0) {

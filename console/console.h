@@ -44,15 +44,16 @@ void bell(Console& console);
 void holdScreen(Console& console, int milliseconds);
 
 // Empty key polls that the devices have made ahead of a loop and the loop has not yet taken.
-struct PollsAhead {
+struct IdlePolls {
     long empty = 0;
 };
 // The loop's next key poll, where the loop's screen may stay the same for many polls. When no
-// poll made ahead is left, quiet() gives the polls the loop can make from here up to the next
+// poll made ahead is left, idleAhead() gives the polls the loop can make from here up to the next
 // one after which its screen changes, that one included; for more than one, the devices first
 // wait until a key is waiting or that many polls have passed. An empty poll made ahead gives
 // "", as one made alone does; a key is always taken by a poll of its own.
-std::string readKeyAhead(Console& console, PollsAhead& ahead, const std::function<long()>& quiet);
+std::string readKeyAfterIdlePolls(Console& console, IdlePolls& ahead,
+                                  const std::function<long()>& idleAhead);
 
 // The writing rule's pieces, shared with the fatal stop's report.
 void endRow(Console& console);

@@ -27,6 +27,41 @@ using Grid = std::array<std::array<Cell, kColumns>, kRows>;
 // Hundredths of a second in a day: the clock's readings run from 0 to kHundredthsPerDay - 1.
 inline constexpr std::int32_t kHundredthsPerDay = 8'640'000;
 
+// Why the printer did not take bytes. Each cause has one name, printerFailureName's, which is
+// the cause's name wherever it is written out (the print command's notice is its own text).
+enum class PrinterFailure {
+    none,         // the bytes were taken
+    unavailable,  // no spooler, no default destination, or the destination unknown
+    timeout,      // the spooler did not answer in time, or the device is not ready
+    outOfPaper,   // the destination reports that its media are empty
+    fault,        // the destination reports another error state: stopped, jammed, ...
+    permission,   // not authorised, forbidden, or the queue takes no new jobs
+    ioError,      // anything else
+    cancelled,    // the run's job was cancelled on purpose in the spooler
+};
+
+constexpr std::string_view printerFailureName(PrinterFailure failure) {
+    switch (failure) {
+        case PrinterFailure::none:
+            return "";
+        case PrinterFailure::unavailable:
+            return "Device unavailable";
+        case PrinterFailure::timeout:
+            return "Device timeout";
+        case PrinterFailure::outOfPaper:
+            return "Out of paper";
+        case PrinterFailure::fault:
+            return "Device fault";
+        case PrinterFailure::permission:
+            return "Permission denied";
+        case PrinterFailure::ioError:
+            return "Device I/O error";
+        case PrinterFailure::cancelled:
+            return "Job cancelled";
+    }
+    return "Device I/O error";
+}
+
 // A number of polls that a device never reaches: its clock does not move.
 inline constexpr long kNeverPolls = std::numeric_limits<long>::max();
 
@@ -87,10 +122,13 @@ public:
     // Devices that nothing outside can end (the replay's, the browser's) just return.
     virtual void checkForEnd() = 0;
 
-    // Sends bytes to the printer, opening it on the first call. Returns "" when they were taken,
-    // otherwise the failure's message ("Device unavailable", "Device timeout", ...).
-    virtual std::string printerSend(std::string_view bytes) = 0;
-    // Finishes whatever was sent so that nothing is lost; harmless when nothing was sent.
+    // Sends bytes to the printer, opening it on the first call after the start or after a
+    // release. Returns PrinterFailure::none when they were taken, otherwise why not; the bytes of
+    // a failed call are not printed, those taken before it are.
+    virtual PrinterFailure printerSend(std::string_view bytes) = 0;
+    // Finishes whatever was sent so that nothing is lost, and lets the printer go: the next send
+    // opens it anew. Harmless when nothing was sent. The devices also finish it when the program
+    // ends.
     virtual void printerRelease() = 0;
 };
 

@@ -1,7 +1,10 @@
+// The real devices: each call passed to the terminal, the printer or the wall clock.
 #include "devices/real_devices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "devices/signals/signals.h"
 
@@ -38,9 +41,9 @@ void RealDevices::awaitKeyAfterFatal() { terminal_.awaitKeyAfterFatal(); }
 
 void RealDevices::checkForEnd() { checkEndSignal(); }
 
-std::string RealDevices::printerSend(std::string_view bytes) {
+PrinterFailure RealDevices::printerSend(std::string_view bytes) {
     checkEndSignal();
-    std::string failure = printer_.send(bytes);
+    const PrinterFailure failure = printer_.send(bytes);
     // A signal that interrupted the spooler's answer ends the program; it is not a printer fault.
     checkEndSignal();
     return failure;
@@ -53,7 +56,22 @@ void RealDevices::printerRelease() {
 
 void RealDevices::finish(bool keepScreen) {
     terminal_.restore(keepScreen);
-    printer_.release();
+    printer_.onSlowRelease([] {
+        std::fputs(
+            "versimacchinatore: in attesa del servizio di stampa, che deve ancora chiudere "
+            "la stampa (Ctrl-C per non attendere)\n",
+            stderr);
+    });
+    const PrinterFailure failure = printer_.finishRun();
+    if (failure != PrinterFailure::none || printer_.linesNotPrinted() > 0) {
+        const std::string cause(printerFailureName(failure));
+        std::fprintf(stderr, "versimacchinatore: stampa non completata (%s)", cause.c_str());
+        if (printer_.linesNotPrinted() > 0) {
+            std::fprintf(stderr, ": %zu righe non sono arrivate alla stampante",
+                         printer_.linesNotPrinted());
+        }
+        std::fputs("\n", stderr);
+    }
 }
 
 }  // namespace vm

@@ -25,18 +25,20 @@ public:
     void holdScreen(int milliseconds) override;
     void awaitKeyAfterFatal() override;
     void checkForEnd() override;
-    std::string printerSend(std::string_view bytes) override;
+    PrinterFailure printerSend(std::string_view bytes) override;
     void printerRelease() override;
 
     // The end of the run: gives the terminal back as it was found, then, with keepScreen, leaves
-    // the last screen on it; finishes the print job. Raises nothing.
+    // the last screen on it; finishes the print job, saying on standard error when the spooler
+    // keeps it waiting for more than a second and when the job could not be finished. Raises
+    // nothing.
     void finish(bool keepScreen);
 
 private:
     // Declared in this order so that, should finish never run, the print job is finished before
     // the terminal is given back.
     CursesTerminal terminal_;
-    CupsPrinter printer_{waitInterrupted()};
+    CupsPrinter printer_{waitInterrupted(), descriptorToCut()};
 };
 
 }  // namespace vm

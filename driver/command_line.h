@@ -16,7 +16,8 @@ struct BuildFacts {
 };
 
 // nullopt when the program is to run; otherwise the exit status once the answer is written: 0
-// after --help (-h) or --version (-V) on out, 2 after an unknown argument on err. Every argument
+// after --help (-h) or --version (-V) on out (1, with a message on err, when out does not take
+// it), 2 after an unknown argument on err. Every argument
 // must be known; the first of them chooses the answer.
 std::optional<int> answerCommandLine(int argc, const char* const argv[], const BuildFacts& build,
                                      std::FILE* out, std::FILE* err);

@@ -1,19 +1,16 @@
+// Start-up in its order, then the poem cycle again and again until key 2.
 #include "driver/driver.h"
 
 #include <new>
 
+#include "device_interface/exit_status.h"
+
+#include "driver/error_report.h"
 #include "driver/program.h"
 #include "driver/title_screen.h"
 #include "ui/poem_screen.h"
 
 namespace vm {
-
-namespace {
-
-// A fatal stop ends the run as a failure, whatever the user answers to its report.
-constexpr int kFatalStopStatus = 1;
-
-}  // namespace
 
 void runStartUp(Program& program, Devices& devices) {
     Console& console = program.console;
@@ -21,7 +18,8 @@ void runStartUp(Program& program, Devices& devices) {
     program.clock.devices = &devices;
     clearScreen(console);
     runTitleScreen(console, program.clock, program.modes, program.startTime);
-    loadVocabulary(console, program.vocabulary, vocabularyFolder(program.installedVocabulary));
+    program.vocabularyFolder = vocabularyFolder(program.installedVocabulary);
+    loadVocabulary(console, program.vocabulary, program.vocabularyFolder);
     seedRandom(program.random, timeOfDay(program.clock));
     clearScreen(console);
 }
@@ -42,6 +40,7 @@ ComposerProgress progressOnPoemScreen(Program& program) {
 MenuOutcome runPoemCycle(Program& program) {
     Console& console = program.console;
     const ComposerProgress progress = progressOnPoemScreen(program);
+    clearPrintNotice(console, program.printer);
     drawPoemShape(program.random, program.clock, program.poem, program.shape, program.startTime);
     showPoemHeader(console, program.shape.filledStanzas);
     assignLinesToStanzas(program.poem, program.shape);
@@ -68,21 +67,39 @@ void reportFatalStop(Console& console, Devices& devices, const FatalStop& stop) 
     present(console);
 }
 
+namespace {
+
+// What standard error tells after a fatal stop: one or two lines, the stop's own (a fault of the
+// vocabulary has its checker line already), else the entries shown wrongly.
+std::string closingReportOf(const Program& program, const FatalStop& stop) {
+    std::string report = fatalStopReport(stop, program.vocabularyFolder);
+    if (!isVocabularyFault(stop))
+        report += oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
+    return report;
+}
+
+}  // namespace
+
 int runProgram(Program& program, Devices& devices) {
     try {
         runStartUp(program, devices);
         while (runPoemCycle(program) == MenuOutcome::newPoem) {}
     } catch (const FatalStop& stop) {
+        program.closingReport = closingReportOf(program, stop);
         reportFatalStop(program.console, devices, stop);
-        return kFatalStopStatus;
+        return kStatusFailure;  // whatever the user answers to the report
     } catch (const std::bad_alloc&) {
         // What ran out is free again once unwound, which leaves plenty for the report.
-        reportFatalStop(program.console, devices,
-                        FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory)});
-        return kFatalStopStatus;
+        const FatalStop stop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
+                             FatalPlace::outOfMemory};
+        program.closingReport = closingReportOf(program, stop);
+        reportFatalStop(program.console, devices, stop);
+        return kStatusFailure;  // whatever the user answers to the report
     }
-    devices.printerRelease();
-    return 0;
+    // The devices finish the print job when the program ends, once the screen is given back.
+    program.closingReport =
+        oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
+    return kStatusDone;
 }
 
 }  // namespace vm

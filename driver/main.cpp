@@ -8,26 +8,34 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+
+#include "charset/terminal_text.h"
+#include "device_interface/exit_status.h"
 
 #include "devices/real_devices.h"
 #include "devices/signals/signals.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/program.h"
+#include "runtime/version.h"
 
 namespace {
 
-void reportFailure(const char* what) { std::fprintf(stderr, "versimacchinatore: %s\n", what); }
+// A line on standard error, in the locale's characters.
+void reportFailure(const std::string& what) {
+    std::fputs(vm::inLocaleCharacters("versimacchinatore: " + what + "\n").c_str(), stderr);
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const vm::BuildFacts build{VM_VERSION, VM_DATA_DIR};
+    const vm::BuildFacts build{std::string(vm::programVersion()), VM_DATA_DIR};
     if (auto status = vm::answerCommandLine(argc, argv, build, stdout, stderr)) return *status;
 
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         reportFailure("serve un terminale interattivo");
-        return 1;
+        return vm::kStatusFailure;
     }
     // Before the terminal library starts, which then leaves these signals to us.
     vm::installEndSignals();
@@ -37,7 +45,7 @@ int main(int argc, char* argv[]) {
         devices.emplace();
     } catch (const std::exception& error) {
         reportFailure(error.what());
-        return 1;
+        return vm::kStatusFailure;
     }
 
     try {
@@ -45,23 +53,29 @@ int main(int argc, char* argv[]) {
         program->installedVocabulary = build.installedVocabulary;
         int status = vm::runProgram(*program, *devices);
         devices->finish(true);
+        // A signal that stopped the wait for the spooler at the end ends the run as signals do.
+        if (const int signal = vm::pendingEndSignal(); signal != 0) {
+            status = vm::kStatusSignalBase + signal;
+        }
+        // After the terminal is restored, where the shell's prompt follows it.
+        std::fputs(vm::inLocaleCharacters(program->closingReport).c_str(), stderr);
         return status;
     } catch (const vm::SignalEnd& end) {
         // The poem, or the report, stays on the terminal as after key 2.
         devices->finish(true);
-        return vm::kSignalStatusBase + end.signal;
+        return vm::kStatusSignalBase + end.signal;
     } catch (const std::bad_alloc&) {
         // Outside the run itself, where it would have been the fatal stop "Out of memory".
         devices->finish(false);
         reportFailure("memoria esaurita");
-        return 1;
+        return vm::kStatusFailure;
     } catch (const std::exception& error) {
         devices->finish(false);
         reportFailure(error.what());
-        return 1;
+        return vm::kStatusFailure;
     } catch (...) {
         devices->finish(false);
         reportFailure("errore interno");
-        return 1;
+        return vm::kStatusFailure;
     }
 }

@@ -32,6 +32,10 @@ struct Program {
     // The folder of the vocabulary installed with the program, loaded when the current directory
     // holds no DATI; "" for none (the replay runner and the tests read DATI alone).
     std::string installedVocabulary;
+    std::string vocabularyFolder;  // the folder the vocabulary is loaded from, once chosen
+    // What standard error is to tell once the terminal is restored (UTF-8): the fatal stop's
+    // report, the entries of the vocabulary that the screen showed wrongly; "" for nothing.
+    std::string closingReport;
 };
 
 void runStartUp(Program& program, Devices& devices);

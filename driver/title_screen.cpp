@@ -1,3 +1,4 @@
+// The title screen drawn, its countdown run pass by pass, and the confirmation shown.
 #include "driver/title_screen.h"
 
 #include <algorithm>
@@ -5,13 +6,14 @@
 #include <string>
 
 #include "runtime/text.h"
+#include "runtime/version.h"
 #include "ui/poem_screen.h"
 
 namespace vm {
 
 namespace {
 
-constexpr std::string_view kTitle = "* V E R S I M A C C H I N A T O R E *  v. 2.1";
+constexpr std::string_view kTitle = "* V E R S I M A C C H I N A T O R E *  v. ";
 constexpr int kTitleIndent = 19;
 constexpr int kCreditIndent = 27;
 constexpr std::string_view kPromptFirst =
@@ -46,7 +48,8 @@ double remainingAt(double now, double startTime) {
 // before gave, then reads the clock: this pass alone, when it shows a new figure; otherwise up to
 // the pass after the reading that gives a new figure, or up to the pass whose reading closes the
 // window, whichever comes first. How many passes the clock takes to get there, the devices tell.
-long quietPasses(Clock& clock, double remaining, double startTime, const std::string& shown) {
+long countdownIdlePolls(Clock& clock, double remaining, double startTime,
+                        const std::string& shown) {
     if (countdownFigure(remaining) != shown) return 1;
     // Hundredths on from the last reading: the remaining time only falls as the clock moves on.
     std::int32_t toNewFigure = 0;
@@ -73,7 +76,7 @@ long quietPasses(Clock& clock, double remaining, double startTime, const std::st
 void runTitleScreen(Console& console, Clock& clock, ModeFlags& modes, double& startTime) {
     setColour(console, 10);
     printLine(console, "");
-    printLine(console, spaces(kTitleIndent) + std::string(kTitle));
+    printLine(console, spaces(kTitleIndent) + std::string(kTitle) + std::string(programVersion()));
     printLine(console, "");
 
     setColour(console, 2);
@@ -89,10 +92,10 @@ void runTitleScreen(Console& console, Clock& clock, ModeFlags& modes, double& st
     startTime = timeOfDay(clock);
     double remaining = kFirstShown;
     std::string shown;  // the figure on the screen, "" before the first pass
-    PollsAhead ahead;
+    IdlePolls ahead;
     while (modes.professionalMode == kOff && remaining > 0) {
-        const std::string key = readKeyAhead(
-            console, ahead, [&] { return quietPasses(clock, remaining, startTime, shown); });
+        const std::string key = readKeyAfterIdlePolls(
+            console, ahead, [&] { return countdownIdlePolls(clock, remaining, startTime, shown); });
         if (!key.empty()) modes.professionalMode = kOn;
         setCursor(console, kCountdownRow, kCountdownColumn);
         printFormatted(console, kCountdownTemplate, {remaining});

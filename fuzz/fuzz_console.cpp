@@ -25,7 +25,7 @@ struct QuietDevices : vm::Devices {
     void holdScreen(int) override {}
     void awaitKeyAfterFatal() override {}
     void checkForEnd() override {}
-    std::string printerSend(std::string_view) override { return "Device unavailable"; }
+    PrinterFailure printerSend(std::string_view) override { return PrinterFailure::unavailable; }
     void printerRelease() override {}
 };
 

@@ -1,3 +1,4 @@
+// The replay devices: the screen kept in memory, the script's clock and keys, the report.
 #include "replay/replay_devices.h"
 
 #include "console/console.h"
@@ -37,15 +38,19 @@ std::int32_t ReplayDevices::clockHundredths() { return input_.clockHundredths();
 
 void ReplayDevices::awaitKeyAfterFatal() { input_.dropWaitingKeys(); }
 
-std::string ReplayDevices::printerSend(std::string_view bytes) {
-    if (input_.script().printerFile.empty()) return "Device unavailable";
+PrinterFailure ReplayDevices::printerSend(std::string_view bytes) {
+    if (input_.script().printerFile.empty()) return PrinterFailure::unavailable;
     if (!printer_.is_open()) {
-        printer_.open(input_.script().printerFile, std::ios::binary | std::ios::trunc);
-        if (!printer_) return "Device unavailable";
+        // The run's first print starts the file afresh; a print after a release adds to it.
+        printer_.clear();
+        printer_.open(input_.script().printerFile,
+                      std::ios::binary | (printerOpened_ ? std::ios::app : std::ios::trunc));
+        if (!printer_) return PrinterFailure::unavailable;
+        printerOpened_ = true;
     }
     printer_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     printer_.flush();
-    return printer_ ? "" : "Device I/O error";
+    return printer_ ? PrinterFailure::none : PrinterFailure::ioError;
 }
 
 void ReplayDevices::printerRelease() {

@@ -24,7 +24,7 @@ public:
     void holdScreen(int) override {}
     void awaitKeyAfterFatal() override;
     void checkForEnd() override {}
-    std::string printerSend(std::string_view bytes) override;
+    PrinterFailure printerSend(std::string_view bytes) override;
     void printerRelease() override;
 
     long polls() const { return input_.polls(); }
@@ -38,9 +38,10 @@ protected:
     virtual void aboutToPoll(long) {}
 
 private:
-    ScriptedInput input_;    // the script's clock and keys
-    long bells_ = 0;         // bells sounded so far
-    std::ofstream printer_;  // the printer file, open from the first byte printed
+    ScriptedInput input_;         // the script's clock and keys
+    long bells_ = 0;              // bells sounded so far
+    std::ofstream printer_;       // the printer file, open from the first byte printed
+    bool printerOpened_ = false;  // opened once in this run: opened again, it is appended to
 };
 
 struct Console;

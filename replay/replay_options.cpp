@@ -1,8 +1,16 @@
+// The replay runner's options parsed into a script, key texts with their escapes decoded.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
+#include "charset/terminal_text.h"
 #include "device_interface/devices.h"
-#include "replay/scripted_input.h"
+#include "replay/replay_options.h"
 
 namespace vm {
 
@@ -26,6 +34,29 @@ bool parseClock(const std::string& text, std::int32_t& hundredths) {
     if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4) return false;
     if (h > 23 || m > 59 || s > 59 || c > 99) return false;
     hundredths = static_cast<std::int32_t>(((h * 60 + m) * 60 + s) * 100 + c);
+    return true;
+}
+
+// A printer file must be a regular file, or not be there yet (the first byte printed creates it).
+// Anything else, and a file that cannot be opened for writing at once, is refused before the run
+// starts: a FIFO without a reader or a device would otherwise hold the run for ever.
+bool printerFileUsable(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return true;
+        error = "--printer cannot use " + safeText(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "--printer wants a regular file, not " + safeText(path);
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "--printer cannot open " + safeText(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
     return true;
 }
 
@@ -87,7 +118,7 @@ bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& scri
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (i + 1 >= args.size()) {
-            error = "missing value after " + option;
+            error = "missing value after " + safeText(option);
             return false;
         }
         const std::string& value = args[++i];
@@ -123,9 +154,10 @@ bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& scri
                 error = "--printer wants a file name";
                 return false;
             }
+            if (!printerFileUsable(value, error)) return false;
             script.printerFile = value;
         } else {
-            error = "unknown option " + option;
+            error = "unknown option " + safeText(option);
             return false;
         }
     }

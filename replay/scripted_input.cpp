@@ -1,3 +1,4 @@
+// The scripted clock and keys, poll by poll, and the power-off once the polls are spent.
 #include "replay/scripted_input.h"
 
 #include <algorithm>

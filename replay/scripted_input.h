@@ -6,7 +6,6 @@
 #include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace vm {
 
@@ -49,11 +48,5 @@ private:
     long polls_ = 0;                 // key polls made
     long readings_ = 0;              // clock readings taken
 };
-
-// "\r", "\e", "\b", "\t", "\0", "\\" and "\xHH" in a key text; false for a malformed escape.
-bool decodeKeyText(const std::string& written, std::string& key);
-// Parses the runner's options; false with a message for a bad one.
-bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& script,
-                        std::string& error);
 
 }  // namespace vm

@@ -1,3 +1,4 @@
+// The time of day read from the devices and rounded to single precision, and elapsed seconds.
 #include "runtime/clock.h"
 
 namespace vm {

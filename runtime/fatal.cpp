@@ -1,3 +1,4 @@
+// The fatal stop raised, and each fatal place's module and address for its report.
 #include "runtime/fatal.h"
 
 #include <array>
@@ -33,7 +34,6 @@ constexpr std::array<PlaceAddress, kFatalPlaceCount> kAddresses{{
     {FatalPlace::noRhymeSetPossible, {"COMPOSER", 0x0E00, 0x0010}},
     {FatalPlace::rhymeAttemptsExhausted, {"COMPOSER", 0x0E00, 0x0020}},
     {FatalPlace::phrasesExhausted, {"COMPOSER", 0x0E00, 0x0030}},
-    {FatalPlace::printerFailed, {"UI", 0x0F00, 0x0010}},
     {FatalPlace::outOfMemory, {"DRIVER", 0x0B00, 0x0010}},
 }};
 
@@ -62,7 +62,7 @@ std::string fatalLocation(FatalPlace place) {
 }
 
 void fatalStop(const std::string& message, FatalPlace place) {
-    throw FatalStop{message, fatalLocation(place)};
+    throw FatalStop{message, fatalLocation(place), place};
 }
 
 }  // namespace vm

@@ -30,8 +30,6 @@ enum class FatalPlace {
     noRhymeSetPossible,      // no word of the list has four rhymes
     rhymeAttemptsExhausted,  // no rhyme set came within the attempts allowed
     phrasesExhausted,        // every phrase is already taken by an earlier line
-    // ui
-    printerFailed,  // the printer refused the bytes
     // driver
     outOfMemory,  // memory ran out anywhere (a vocabulary item of gigabytes)
 
@@ -50,8 +48,16 @@ struct FatalAddress {
 FatalAddress fatalAddressOf(FatalPlace place);
 
 struct FatalStop {
-    std::string message;   // "Illegal function call", "File not found", ...
-    std::string location;  // " in module CONSOLE  at address 0C00:0010"
+    std::string message;                   // "Illegal function call", "File not found", ...
+    std::string location;                  // " in module CONSOLE  at address 0C00:0010"
+    FatalPlace place = FatalPlace::count;  // where it was raised; count when not told
+    // What standard error tells after the terminal is restored, in Italian (UTF-8), filled in by
+    // the code that knows it: the file and where its reading stopped ("DATI/Parole, riga 1000,
+    // elemento 1000"), the likely cause ("Parole ha 999 parole, ne servono 1000"), and for a fault
+    // of the vocabulary the folder that the checker should look at. "" for what is not known.
+    std::string where = {};
+    std::string cause = {};
+    std::string vocabularyFolder = {};
 };
 
 // The location suffix of the report for a place: " in module ", the module padded to 8

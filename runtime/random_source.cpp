@@ -1,3 +1,4 @@
+// The random source's seed taken from a value's bit pattern.
 #include "runtime/random_source.h"
 
 #include <cstring>

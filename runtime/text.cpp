@@ -1,3 +1,4 @@
+// The text functions on byte strings: left, right and middle parts, and upper case.
 #include "runtime/text.h"
 
 #include "runtime/fatal.h"

@@ -5,6 +5,7 @@
 #   install-deps.sh run     building and running the program (`make run`, `make install`)
 #   install-deps.sh deb     that, and building the Debian package (`make deb`)
 #   install-deps.sh web     building the browser page (`make web`)
+#   install-deps.sh unit    building and running the unit tests alone (`make unit`)
 #   install-deps.sh test    everything: the page, the tests, benchmarks and fuzzers too (the
 #                           default)
 #
@@ -42,8 +43,9 @@ case "$use" in
   run) packages=("${run_packages[@]}") ;;
   deb) packages=("${run_packages[@]}" "${deb_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
+  unit) packages=("${run_packages[@]}" libgtest-dev libgmock-dev) ;;
   test) packages=("${run_packages[@]}" "${deb_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|deb|web|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|deb|web|unit|test]" >&2; exit 2 ;;
 esac
 # The browser tests' driver comes from npm, whose client some node packages bring themselves.
 if [ "$use" = test ] && ! command -v npm >/dev/null; then packages+=(npm); fi

@@ -119,15 +119,29 @@ TEST(CommandLine, HelpTellsTheKeysTheVocabularyAndTheTerminalItNeeds) {
         EXPECT_EQ(a.err, "");
         EXPECT_EQ(a.out.rfind("Uso: versimacchinatore [--help | --version]\n", 0), 0u) << a.out;
         for (const char* told :
-             {"80 colonne e 25 righe", "modo professionale", "1  nuova poesia", "2  termina",
-              "S  stampa", "P  modo professionale", "X  modo automatico", "C  colori",
-              "L, A  solo un segnale acustico", "DATI", "/opt/giochi/versimacchinatore",
-              "-V, --version"}) {
+             {"80 colonne e 25 righe (o 24: l'ultima resta vuota)", "modo professionale",
+              "1  nuova poesia", "2  termina", "S  stampa", "P  modo professionale",
+              "X  modo automatico", "C  colori", "L, A  solo un segnale acustico", "DATI",
+              "/opt/giochi/versimacchinatore", "-V, --version"}) {
             EXPECT_NE(a.out.find(told), std::string::npos) << told;
         }
         for (unsigned char byte : a.out) {
             EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << static_cast<int>(byte);
         }
+    }
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        const char* arguments[] = {"versimacchinatore", option};
+        MemoryStream err;
+        const std::optional<int> status = answerCommandLine(2, arguments, kBuild, full, err.get());
+        std::fclose(full);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err.take(), "versimacchinatore: errore di scrittura sullo standard output\n");
     }
 }
 

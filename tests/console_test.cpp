@@ -295,7 +295,7 @@ TEST(FatalLocation, EveryPlaceHasAnAddressOfItsOwn) {
 }
 
 TEST(FatalLocation, TheModuleIsCutOrPaddedToEightCharacters) {
-    EXPECT_EQ(fatalLocation(FatalPlace::printerFailed), " in module UI       at address 0F00:0010");
+    EXPECT_EQ(fatalLocation(FatalPlace::outOfMemory), " in module DRIVER   at address 0B00:0010");
     EXPECT_EQ(fatalLocation(FatalPlace::tableFull), " in module VOCABULA at address 0D00:0070");
     EXPECT_EQ(fatalLocation(FatalPlace::colourOutOfRange),
               " in module CONSOLE  at address 0C00:0010");

@@ -304,9 +304,10 @@ TEST(MenuKeys, TheKeyPollShowsTheNextItemBeforeTheKeyActs) {
     EXPECT_EQ(run.devices.polls(), 101);
     EXPECT_EQ(shownItem(run.rowAfter(100)), 0);
     EXPECT_EQ(shownItem(run.rowAfter(101)), 1);
-    double position = 0;
-    for (int k = 1; k <= 101; ++k) position += kMenuStep;
-    EXPECT_EQ(run.position, position);
+    // 101 steps of the single-precision 0.01, each just under 0.01: the position the menu hands
+    // back is where its rotation stopped.
+    EXPECT_NEAR(run.position, 101 * 0.009999999776482582, 1e-12);
+    EXPECT_LT(run.position, 1.01);
 }
 
 TEST(MenuKeys, LowerCaseCommandsActLikeTheirCapitals) {

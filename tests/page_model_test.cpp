@@ -1,10 +1,14 @@
 // What the browser page shows, without a browser: screen rows as runs of one colour, the print
-// area's text, the keys of typed characters, and what a screen reader is told at each poll.
+// area's text, the keys of typed characters and of the page's codes, the page's table of key
+// codes, and what a screen reader is told at each poll.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "web/page_model.h"
 
 namespace vm {
@@ -115,7 +119,38 @@ TEST(KeyTextOfCharacter, GivesTheTerminalsKeyText) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(keyTextOfCharacter(c.character), c.key) << c.name;
+        EXPECT_EQ(keyOfPageCode(static_cast<int>(c.character)), c.key)
+            << c.name << ", from the page";
     }
+}
+
+TEST(KeyOfPageCode, GivesCodeZeroAndTheScanCodeOfAKeyWithoutACharacter) {
+    struct Case {
+        const char* name;
+        int code;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"no key", -1, ""},
+        {"F1", 0x110000 + 59, std::string{'\0', 59}},
+        {"F12", 0x110000 + 134, std::string{'\0', static_cast<char>(134)}},
+        {"a key without a scan code", 0x110000, std::string(2, '\0')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyOfPageCode(c.code), c.key) << c.name;
+}
+
+// The page's tests read the same table to type keys with: the program sends the codes that
+// the keys are given on the terminal.
+TEST(PageKeyTable, IsTheTableThePagesTestsTypeWith) {
+    std::ifstream file(VM_SOURCE_DIR "/tests/web/key_table.json");
+    ASSERT_TRUE(file) << "tests/web/key_table.json";
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string expected;
+    for (char c : text.str()) {
+        if (c != ' ' && c != '\n') expected += c;
+    }
+    EXPECT_EQ(pageKeyTable(), expected);
 }
 
 Grid gridWith(std::initializer_list<std::pair<int, Row>> rows) {
@@ -135,9 +170,8 @@ TEST(Announcer, TellsWhatWasWrittenBetweenTwoPollsWhenItIsMoreThanOneRow) {
 
     EXPECT_EQ(announcementAtPoll(announcer, gridWith({})), "") << "a blank screen";
     EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {3, line}, {4, lastLine}})),
-              "                            1 - Nuova Poesia\n          PRIMO VERSO,\n"
-              "          SECONDO.")
-        << "a finished poem, rows in order, blanks at their ends left out";
+              "PRIMO VERSO,\nSECONDO.")
+        << "a finished poem, rows in order, blanks at their ends left out, the status line too";
     EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {3, line}, {4, lastLine}})),
               "")
         << "the same screen again";
@@ -148,9 +182,10 @@ TEST(Announcer, TellsWhatWasWrittenBetweenTwoPollsWhenItIsMoreThanOneRow) {
                                  gridWith({{1, menuSecond}, {3, lineInColour}, {4, lastLine}})),
               "")
         << "the poem redrawn in other colours";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {4, line}})),
-              "                            1 - Nuova Poesia\n          PRIMO VERSO,")
+    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {4, line}})), "PRIMO VERSO,")
         << "rows that became blank are left out of what is told";
+    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuSecond}, {4, lastLine}})), "")
+        << "the status line and a single row changed";
 }
 
 }  // namespace

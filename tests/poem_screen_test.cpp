@@ -117,14 +117,14 @@ TEST(PoemLine, IndentedCutTo70ColumnsAndStoredWhole) {
         std::string row;  // what the row shows, older characters after it
     };
     const Case cases[] = {
-        {"short line: its 10 trailing spaces, then the older line", "CANTA LA CASA.",
-         over(sp(10) + "CANTA LA CASA." + sp(10), 'o')},
-        {"55 characters: 5 of the trailing spaces fit", fiftyFive,
+        {"short line: spaces through column 70, then the older line", "CANTA LA CASA.",
+         over(sp(10) + "CANTA LA CASA." + sp(46), 'o')},
+        {"55 characters: 5 spaces reach column 70", fiftyFive,
          over(sp(10) + fiftyFive + sp(5), 'o')},
         {"60 characters fill exactly 70 columns", sixty, over(sp(10) + sixty, 'o')},
         {"75 characters are cut at column 70", seventyFive,
          over(sp(10) + seventyFive.substr(0, 60), 'o')},
-        {"empty text", "", over(sp(20), 'o')},
+        {"empty text", "", over(sp(70), 'o')},
     };
     for (const Case& c : cases) {
         ConsoleFixture f;

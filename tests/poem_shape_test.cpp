@@ -15,18 +15,12 @@ using test::Draw;
 using test::ReferenceRandom;
 using test::stateGiving;
 
-constexpr std::int32_t kNoon = 12 * 360000;
-
-// A clock that moves on one whole second per reading, so every reading differs and is exact.
-ReplayScript secondsClock() {
-    ReplayScript script;
-    script.clockStart = kNoon;
-    script.tick = 100;
-    return script;
-}
+using test::clockScript;
+using test::kNoon;
 
 struct ShapeFixture {
-    ReplayDevices devices{secondsClock()};
+    // A clock that moves on one whole second per reading, so every reading differs and is exact.
+    ReplayDevices devices{clockScript(kNoon, 100)};
     RandomSource random;
     Clock clock{&devices};
     Poem poem;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/fatal.h"
 #include "recording_devices.h"
 #include "temp_dir.h"
 #include "ui/poem_screen.h"
@@ -22,8 +22,6 @@
 
 namespace vm {
 namespace {
-
-using test::fatalMessageOf;
 
 using test::itemRuns;
 using test::keyScript;
@@ -228,20 +226,125 @@ TEST(PrintPoem, ChangesNoScreenCellNorTheCursor) {
               " \r\n            SOTTO IL CIELO LA LUNA.\r\n            NEL MARE UN PESCE.\r\n");
 }
 
-TEST(PrintPoem, PrinterFailuresAreFatal) {
-    for (const char* message : {"Device unavailable", "Device timeout", "Out of paper",
-                                "Device fault", "Permission denied", "Device I/O error"}) {
-        PrinterFixture f;
-        f.devices.printerFailure = message;
-        const Poem poem = poemOf({"          UNA."});
-        EXPECT_EQ(fatalMessageOf([&] { printPoem(f.console, poem, f.printer); }), message);
-        EXPECT_EQ(f.devices.polls(), 0) << message;
+// Row 24 of the screen as text, and its colours as the replay's report writes them.
+std::string rowText(const Console& console, int row) {
+    std::string text;
+    for (const Cell& cell : console.grid[static_cast<std::size_t>(row - 1)]) {
+        text += static_cast<char>(cell.character);
     }
-    // The replay's printer without a file is absent.
+    return text;
+}
+
+std::string rowColours(const Console& console, int row) {
+    std::string colours;
+    for (const Cell& cell : console.grid[static_cast<std::size_t>(row - 1)]) {
+        colours += cell.character == ' ' ? '.' : "0123456789abcdef"[cell.colour & 15];
+    }
+    return colours;
+}
+
+// A text at a column of an otherwise blank 80-column row.
+std::string rowWith(int column, const std::string& text, char blank = ' ') {
+    std::string row(static_cast<std::size_t>(column - 1), blank);
+    row += text;
+    row.resize(80, blank);
+    return row;
+}
+
+TEST(PrintPoem, AFailureEndsTheCommandWithItsNoticeOnRow24) {
+    struct Case {
+        PrinterFailure failure;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {PrinterFailure::unavailable, "STAMPA NON RIUSCITA: STAMPANTE NON DISPONIBILE"},
+        {PrinterFailure::timeout, "STAMPA NON RIUSCITA: LA STAMPANTE NON RISPONDE"},
+        {PrinterFailure::outOfPaper, "STAMPA NON RIUSCITA: CARTA ESAURITA"},
+        {PrinterFailure::fault, "STAMPA NON RIUSCITA: GUASTO DELLA STAMPANTE"},
+        {PrinterFailure::permission, "STAMPA NON RIUSCITA: STAMPA NON PERMESSA"},
+        {PrinterFailure::ioError, "STAMPA NON RIUSCITA: ERRORE DI STAMPA"},
+        {PrinterFailure::cancelled, "STAMPA NON RIUSCITA: STAMPA ANNULLATA"},
+    };
+    for (const Case& c : cases) {
+        const std::string name(printerFailureName(c.failure));
+        PrinterFixture f;
+        f.devices.printerFailure = [&](long) { return c.failure; };
+        setColour(f.console, 7);
+        setCursor(f.console, 2, 1);
+        const Poem poem = poemOf({"          UNA.", "          DUE."});
+        EXPECT_EQ(printPoem(f.console, poem, f.printer), "") << name;
+        EXPECT_EQ(f.devices.sends, 1) << name;  // nothing more is sent
+        EXPECT_EQ(f.devices.polls(), 0) << name;
+        EXPECT_EQ(f.devices.bells(), 1) << name;
+        EXPECT_EQ(f.devices.releases, 1) << name;
+        EXPECT_EQ(f.devices.printed, "") << name;
+        EXPECT_EQ(rowText(f.console, 24), rowWith(11, c.notice)) << name;
+        std::string colours;  // colour 12 wherever the notice is not a space
+        for (char c2 : c.notice) colours += c2 == ' ' ? '.' : 'c';
+        EXPECT_EQ(rowColours(f.console, 24), rowWith(11, colours, '.')) << name;
+        EXPECT_EQ(f.console.row, 2) << name;
+        EXPECT_EQ(f.console.column, 1) << name;
+        EXPECT_EQ(f.console.foreground, 7) << name;
+        EXPECT_TRUE(f.printer.noticeShown) << name;
+    }
+}
+
+TEST(PrintPoem, WhatWasSentBeforeTheFailureStaysAndTheNextPrintStartsAtColumn0) {
+    // Sends 1 to 3: " " and its line end, the two spaces, the first line; the fourth, the two
+    // spaces of the second line, fails.
+    PrinterFixture f;
+    f.devices.printerFailure = [](long send) {
+        return send == 4 ? PrinterFailure::fault : PrinterFailure::none;
+    };
+    setCursor(f.console, 1, 29);
+    printText(f.console, std::string(52, '-'));  // the cursor in the pending wrap
+    const Poem poem = poemOf({"          UNA.", "          DUE.", "          TRE."});
+    EXPECT_EQ(printPoem(f.console, poem, f.printer), "");
+    EXPECT_EQ(f.devices.printed, " \r\n            UNA.\r\n");
+    EXPECT_EQ(f.devices.polls(), 1);
+    EXPECT_EQ(f.devices.releases, 1);
+    EXPECT_EQ(f.console.row, 1);
+    EXPECT_EQ(f.console.column, 81);
+    EXPECT_EQ(f.printer.column, 0);
+    // The next print command opens the printer anew and prints the whole poem.
+    EXPECT_EQ(printPoem(f.console, poem, f.printer), "");
+    EXPECT_EQ(f.devices.printed,
+              " \r\n            UNA.\r\n"
+              " \r\n            UNA.\r\n            DUE.\r\n            TRE.\r\n");
+}
+
+TEST(PrintPoem, AFailureInTheMiddleOfALineLeavesTheColumnForTheRelease) {
+    PrinterFixture f;
+    printerText(f.printer, f.devices, "abc");
+    f.devices.printerFailure = [](long) { return PrinterFailure::ioError; };
+    EXPECT_EQ(printerText(f.printer, f.devices, "def"), PrinterFailure::ioError);
+    EXPECT_EQ(f.printer.column, 3);  // only what was taken counts
+}
+
+TEST(PrintNotice, TheNextPoemCycleBlanksItWith79Spaces) {
+    PrinterFixture f;
+    f.devices.printerFailure = [](long) { return PrinterFailure::unavailable; };
+    printPoem(f.console, poemOf({"          UNA."}), f.printer);
+    setCursor(f.console, 24, 80);
+    printText(f.console, "Z");  // column 80 is not the notice's
+    clearPrintNotice(f.console, f.printer);
+    EXPECT_EQ(rowText(f.console, 24), rowWith(80, "Z"));
+    EXPECT_EQ(f.console.row, 24);
+    EXPECT_EQ(f.console.column, 80);
+    EXPECT_FALSE(f.printer.noticeShown);
+    // Without a notice, nothing is written.
+    setCursor(f.console, 5, 5);
+    clearPrintNotice(f.console, f.printer);
+    EXPECT_EQ(f.console.row, 5);
+    EXPECT_EQ(f.console.column, 5);
+}
+
+TEST(PrintPoem, TheReplaysPrinterWithoutAFileIsUnavailable) {
     PrinterFixture f;
     f.devices.capturePrinter = false;
-    const Poem poem = poemOf({"          UNA."});
-    EXPECT_EQ(fatalMessageOf([&] { printPoem(f.console, poem, f.printer); }), "Device unavailable");
+    printPoem(f.console, poemOf({"          UNA."}), f.printer);
+    EXPECT_EQ(rowText(f.console, 24),
+              rowWith(11, "STAMPA NON RIUSCITA: STAMPANTE NON DISPONIBILE"));
 }
 
 TEST(PrintCommand, KeysTakenWhilePrintingReachTheMenu) {
@@ -320,6 +423,24 @@ TEST(PrintCommand, KeysTakenWhilePrintingReachTheMenu) {
         const long last = c.ended ? run.devices.polls() : 110;
         EXPECT_EQ(itemRuns(run, last), c.runs) << c.name;
     }
+}
+
+TEST(PrintCommand, AfterAFailureTheMenuGoesOnAndTheNextSPrintsAnew) {
+    // The S at poll 10 fails at its first send and polls nothing; the one at poll 30 prints the
+    // poem with the polls 31 to 33.
+    MenuRun run(keyScript({{10, "S"}, {30, "S"}}, 110));
+    run.devices.printerFailure = [](long send) {
+        return send == 1 ? PrinterFailure::permission : PrinterFailure::none;
+    };
+    run.poem = poemOf({"          UNA.", "          DUE.", "          TRE."});
+    run.run();
+    EXPECT_FALSE(run.outcome.has_value());
+    EXPECT_EQ(run.devices.bells(), 3);  // S, the failure, S
+    EXPECT_EQ(run.devices.releases, 1);
+    EXPECT_EQ(run.devices.printed,
+              " \r\n            UNA.\r\n            DUE.\r\n            TRE.\r\n");
+    EXPECT_EQ(itemRuns(run, 110), (Runs{{0, 103}, {1, 7}}));
+    EXPECT_EQ(rowText(run.console, 24), rowWith(11, "STAMPA NON RIUSCITA: STAMPA NON PERMESSA"));
 }
 
 // The whole program in the replay runner, in a folder of its own with a small vocabulary.
@@ -440,17 +561,49 @@ TEST_F(PrintThroughReplay, PrinterFileHoldsTheExactBytesOfEveryCopy) {
     EXPECT_EQ(readFile("printed.prn"), copy + copy);
 }
 
-TEST_F(PrintThroughReplay, WithoutAPrinterPrintingIsAFatalStop) {
-    const Report report = parseReport(replay({"--key", "1000:S"}));
-    ASSERT_EQ(report.screen.size(), 25u);
-    const std::vector<std::string> head = {"exit 1", "polls 1000", "bells 1", "cursor 6 1"};
-    EXPECT_EQ(report.head, head);
-    // The menu line left the cursor on row 2; the report starts on the next row.
-    EXPECT_TRUE(std::regex_match(
-        report.screen[2],
-        std::regex("Device unavailable in module UI       at address [0-9A-F]{4}:[0-9A-F]{4} *")))
-        << report.screen[2];
-    EXPECT_EQ(report.screen[4].substr(0, 31), "Hit any key to return to system");
+TEST_F(PrintThroughReplay, WithoutAPrinterSShowsTheNoticeAndTheMenuGoesOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> head;
+        bool noticeStays;
+    };
+    const Case cases[] = {
+        // The bells: S, the failure's, and key 2's. The menu line left the cursor on row 2.
+        {"key 2 later: the notice is on the last screen",
+         {"--key", "1000:S", "--key", "1200:2"},
+         {"exit 0", "polls 1200", "bells 3", "cursor 2 1"},
+         true},
+        {"a printer file that cannot be opened is unavailable",
+         {"--key", "1000:S", "--key", "1200:2", "--printer", "no/such/folder/printed.prn"},
+         {"exit 0", "polls 1200", "bells 3", "cursor 2 1"},
+         true},
+        {"key 1 later: the next poem blanks it",
+         {"--key", "1000:S", "--key", "1100:1", "--key", "1300:2"},
+         {"exit 0", "polls 1300", "bells 4", "cursor 2 1"},
+         false},
+    };
+    const std::string notice = "STAMPA NON RIUSCITA: STAMPANTE NON DISPONIBILE";
+    for (const Case& c : cases) {
+        const std::string text = replay(c.options);
+        const Report report = parseReport(text);
+        ASSERT_EQ(report.screen.size(), 25u) << c.name;
+        EXPECT_EQ(report.head, c.head) << c.name;
+        EXPECT_EQ(report.screen[23], c.noticeStays ? rowWith(11, notice) : std::string(80, ' '))
+            << c.name;
+        // The colours follow the screen rows in the report: colour 12 on the notice's letters.
+        std::string colours;
+        for (char ch : notice) colours += ch == ' ' ? '.' : 'c';
+        const std::size_t at = text.find("colours\n");
+        ASSERT_NE(at, std::string::npos) << c.name;
+        const std::string row24 = text.substr(at + 8 + 23 * 81, 80);
+        EXPECT_EQ(row24, c.noticeStays ? rowWith(11, colours, '.') : std::string(80, '.'))
+            << c.name;
+        EXPECT_TRUE(std::none_of(
+            report.screen.begin(), report.screen.end(),
+            [](const std::string& row) { return row.find("Hit any key") != std::string::npos; }))
+            << c.name;
+    }
 }
 
 TEST_F(PrintThroughReplay, NothingPrintedCreatesNoPrinterFile) {

@@ -27,16 +27,28 @@ public:
     std::vector<std::size_t> printedBefore;  // [k - 1]: printer bytes sent before poll k
     std::function<void(long)> beforePoll;    // called with the number of the poll about to run
     bool capturePrinter = true;              // false: the replay's own printer (absent here)
-    std::string printerFailure;              // when set, every send fails with it
-    std::string printed;                     // every byte the printer took, in order
-    long sends = 0;                          // calls of printerSend
+    // The failure of the send of each number (1 for the first); none takes the bytes.
+    std::function<PrinterFailure(long)> printerFailure;
+    long releases = 0;    // calls of printerRelease
+    std::string printed;  // every byte the printer took, in order
+    long sends = 0;       // calls of printerSend
 
-    std::string printerSend(std::string_view bytes) override {
+    PrinterFailure printerSend(std::string_view bytes) override {
         ++sends;
         if (!capturePrinter) return ReplayDevices::printerSend(bytes);
-        if (!printerFailure.empty()) return printerFailure;
+        if (printerFailure) {
+            if (const PrinterFailure failure = printerFailure(sends);
+                failure != PrinterFailure::none) {
+                return failure;
+            }
+        }
         printed += bytes;
-        return "";
+        return PrinterFailure::none;
+    }
+
+    void printerRelease() override {
+        ++releases;
+        ReplayDevices::printerRelease();
     }
 
     void aboutToPoll(long poll) override {

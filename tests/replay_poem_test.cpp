@@ -1,5 +1,5 @@
 // Whole runs of the program on the replay devices with a small vocabulary of its own: the screen
-// of a first poem, and a second poem written over it without clearing the screen.
+// of a first poem, and a second poem written over it, each of its rows cleared through column 70.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -164,7 +164,7 @@ TEST(ReplayPoem, FirstPoemScreen) {
     }
 }
 
-TEST(ReplayPoem, SecondPoemOverwritesTheFirstOnlyAsFarAsItsTextReaches) {
+TEST(ReplayPoem, SecondPoemClearsEachPoemRowThroughColumn70) {
     const WholeRun first = runWithKeys({{600, "2"}});
     // The same clock and keys up to poll 600 give the same first poem; key 1 asks for another.
     const WholeRun second = runWithKeys({{600, "1"}, {700, "2"}});
@@ -183,25 +183,30 @@ TEST(ReplayPoem, SecondPoemOverwritesTheFirstOnlyAsFarAsItsTextReaches) {
     EXPECT_EQ(top.substr(1, 1), std::to_string(static_cast<int>(program.shape.filledStanzas) + 1));
     EXPECT_EQ(top.substr(27), " " + std::string(kMenuFirstItem) + "*" + std::string(7, ' '));
 
-    // Each poem row: the new text and its 10 spaces (or 70 spaces below the new poem), then
-    // whatever the first poem had further right.
-    int rowsWithOldCharacters = 0;
+    // Each poem row: the new text, then spaces through column 70 (70 spaces below the new poem),
+    // then whatever the first poem had further right. No row keeps a character of the first
+    // poem in columns 1 to 70.
+    int rowsOverLongerOldLines = 0;
     std::set<int> phrasesUsed;
     for (int n = 1; n <= 21; ++n) {
         const std::size_t r = static_cast<std::size_t>(n + 1);
         std::string written(70, ' ');
+        std::size_t text = 0;
         if (n <= lines) {
             const std::string& stored = program.poem.lineText[static_cast<std::size_t>(n)];
             ASSERT_LE(stored.size(), 60u) << "line " << n;
             expectPoemLine(stored, n == lines, phrasesUsed, "line " + std::to_string(n));
-            written = stored + std::string(10, ' ');
+            written.replace(0, stored.size(), stored);
+            text = stored.size();
         }
         const std::string& old = first.screen[r];
-        EXPECT_EQ(second.screen[r], written + old.substr(written.size())) << "line " << n;
-        if (!blank(old.substr(written.size()))) ++rowsWithOldCharacters;
+        EXPECT_EQ(second.screen[r], written + old.substr(70)) << "line " << n;
+        // An old line that reached past the new text and the 10 spaces behind it.
+        if (text + 10 < 70 && !blank(old.substr(text + 10, 70 - (text + 10))))
+            ++rowsOverLongerOldLines;
     }
     // The fixture's phrases differ enough in length for an old line to stick out somewhere.
-    EXPECT_GT(rowsWithOldCharacters, 0);
+    EXPECT_GT(rowsOverLongerOldLines, 0);
     EXPECT_NE(first.screen, second.screen);
 }
 

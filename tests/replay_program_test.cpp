@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <optional>
@@ -148,11 +150,29 @@ Screen& withFatalReport(Screen& s, int cursorRow, const std::string& message, in
     return s;
 }
 
-TEST(TitleScreenTexts, HaveTheirStatedLengths) {
-    EXPECT_EQ(kTitleLine.size(), 64u);
-    EXPECT_EQ(kCreditLine.size(), 48u);
-    EXPECT_EQ(kPromptFirst.size(), 70u);
-    EXPECT_EQ(kPromptSecond.size(), 24u);
+// Row r (1 to 25) of the screen in a runner's report.
+std::string reportRow(const std::string& report, int r) {
+    std::istringstream lines(report.substr(report.find("screen\n") + 7));
+    std::string line;
+    for (int k = 0; k < r; ++k) std::getline(lines, line);
+    return line;
+}
+
+TEST(TitleScreenTexts, EndAtTheirStatedLengths) {
+    // The title line is 64 characters, the credit line 48, the prompt lines 70 and 24; each
+    // begins at column 1, so its last character is in the column of its length.
+    struct Case {
+        int row;
+        std::size_t length;
+    };
+    const Case cases[] = {{2, 64}, {4, 48}, {8, 70}, {9, 24}};
+    TempDir dir;
+    const RunResult run = runReplay(dir.path(), {"--max-polls", "0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const Case& c : cases) {
+        const std::string row = reportRow(run.out, c.row);
+        EXPECT_EQ(row.find_last_not_of(' ') + 1, c.length) << "row " << c.row;
+    }
 }
 
 // The k-th clock reading (k = 0 at startTime) is taken after the k-th poll. With the default
@@ -325,6 +345,22 @@ TEST(VocabularyFailures, ReportOnTheTitleScreenWithTheirMessages) {
     }
 }
 
+TEST(VocabularyFailures, StandardErrorTellsTheFileTheItemAndTheCause) {
+    const std::string words = rhymingWords();
+    // The first 999 lines of the 1000.
+    const std::string fewer = words.substr(0, words.rfind("\r\n", words.size() - 3) + 2);
+    ASSERT_EQ(std::count(fewer.begin(), fewer.end(), '\n'), 999);
+    TempDir dir;
+    writeVocabulary(dir, {kPhrases, fewer, "*\r\n"});
+    const RunResult run = runReplay(dir.path(), {"--key", "1:x"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("exit 1\n", 0), 0u);
+    EXPECT_EQ(run.err,
+              "versimacchinatore: DATI/Parole, riga 1000, elemento 1000: il file finisce prima del "
+              "previsto (Input past end of file); Parole ha 999 parole, ne servono 1000\n"
+              "Per un controllo completo: versimacchinatore-vocab-check DATI\n");
+}
+
 TEST(VocabularyFailures, TheLocationNamesTheVocabularyModuleAndAHexAddress) {
     TempDir dir;
     const RunResult run = runReplay(dir.path(), {});
@@ -413,6 +449,46 @@ TEST(ReplayOptions, BadOptionsExitWithStatusOneAndAMessage) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "");
+    }
+}
+
+TEST(ReplayOptions, APrinterFileThatIsNoRegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        const char* printer;  // made in the run's folder by the case
+        bool fifo;
+    };
+    const Case cases[] = {
+        // Opening it for writing would wait for a reader for ever.
+        {"a FIFO without a reader", "printer.fifo", true},
+        {"a folder", "DATI", false},
+        {"a device", "/dev/null", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() / "DATI");
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((dir.path() / c.printer).c_str(), 0600), 0);
+        }
+        const RunResult run = runReplay(dir.path(), {"--printer", c.printer});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("--printer wants a regular file"), std::string::npos) << run.err;
+    }
+}
+
+TEST(ReplayOptions, HelpIsAUsageOnStandardOutput) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--tick", "0", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        TempDir dir;
+        const RunResult run = runReplay(dir.path(), args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Usage: versimacchinatore-replay", 0), 0u) << run.out;
+        for (const char* option : {"--clock", "--tick", "--key", "--max-polls", "--printer"})
+            EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
 

@@ -341,10 +341,7 @@ TEST(HandOutRhymes, CoversStanzaNumbersOneToFilledStanzasOnly) {
 }
 
 TEST(HandOutRhymes, GivesEachStanzaItsSetInLineOrderAndShowsTheProgress) {
-    ReplayScript script;
-    script.clockStart = 12 * 360000;
-    script.tick = 1000;  // ten seconds between readings
-    HandOutFixture f(script);
+    HandOutFixture f(test::clockScript(test::kNoon, 1000));  // ten seconds between readings
     f.shapeOf({2, 3}, {1, 2, 1, 2, 2});
     const WordList words = wordListOf(kRhymingWords);
     std::uint32_t stateAfter = 0;

@@ -245,7 +245,8 @@ TEST(ScreenPicture, GridCellsAndWhatLiesBeyondThem) {
         Picture picture = pictureOf(c.grid, c.rows, c.columns, c.colours, c.glyphs);
         ASSERT_EQ(picture.rows, c.rows) << c.name;
         ASSERT_EQ(picture.columns, c.columns) << c.name;
-        ASSERT_EQ(picture.cells.size(), static_cast<std::size_t>(c.rows * c.columns)) << c.name;
+        // Only the grid's rows and the last row, in the grid's columns, take room.
+        ASSERT_LE(picture.cells.size(), static_cast<std::size_t>((kRows + 1) * kColumns)) << c.name;
         for (const Expected& e : c.cells) {
             const Look& look = picture.at(e.row, e.column);
             EXPECT_EQ(look.glyph, e.look.glyph) << c.name << " at " << e.row << "," << e.column;
@@ -442,6 +443,52 @@ TEST(ScreenUpdate, AnUpdateWritesTheGlyphsInTheTerminalsCharacterSet) {
         updateBytes(pictureOf(gridWith({}), kRows, kColumns, 16, kLatin1),
                     pictureOf(after, kRows, kColumns, 16, kLatin1), codes, state);
     EXPECT_EQ(bytes, "CITT\xe9 \xa3?");
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+TEST(ScreenPicture, AHugeWindowCostsNoMoreThanOneJustLargerThanTheGrid) {
+    const Grid poem = gridWith({{1, 1, 7, "HI"}, {2, 1, 12, "!"}, {25, 80, 14, "Z"}});
+    const Grid other = gridWith({{1, 1, 7, "HO"}, {3, 10, 12, "?"}, {25, 79, 14, "Z"}});
+    struct Case {
+        const char* name;
+        ScreenCodes codes;
+    };
+    const Case kCases[] = {
+        {"the background colour erases", xterm256()},
+        {"without the background colour erasing", withoutBackColourErase()},
+        {"a terminal that wraps at once", wrapsAtOnce(true)},
+    };
+    for (const Case& c : kCases) {
+        const Picture huge = pictureOf(poem, 65535, 65535, 16, kUtf8);
+        const Picture small = pictureOf(poem, kRows + 1, kColumns + 1, 16, kUtf8);
+        EXPECT_LE(huge.cells.size(), static_cast<std::size_t>((kRows + 1) * kColumns)) << c.name;
+        EXPECT_EQ(huge.at(65534, 65534), small.at(kRows, kColumns)) << c.name;
+        EXPECT_EQ(huge.at(24, 79).glyph, U'Z') << c.name;
+        TerminalState hugeState;
+        TerminalState smallState;
+        // The same bytes but for the number of the last row, where the cursor may be sent.
+        const std::string hugeBytes = repaintBytes(huge, c.codes, hugeState);
+        const std::string smallBytes = repaintBytes(small, c.codes, smallState);
+        EXPECT_LE(hugeBytes.size(), smallBytes.size() + 4) << c.name;
+        EXPECT_EQ(hugeBytes.substr(0, 40), smallBytes.substr(0, 40)) << c.name;
+        EXPECT_EQ(updateBytes(huge, pictureOf(other, 65535, 65535, 16, kUtf8), c.codes, hugeState),
+                  updateBytes(small, pictureOf(other, kRows + 1, kColumns + 1, 16, kUtf8), c.codes,
+                              smallState))
+            << c.name;
+    }
+}
+
+TEST(ScreenPicture, TheNoticeOfAWideButShortWindowSpansTheGridsWidth) {
+    const Picture picture = pictureOf(gridWith({{25, 1, 7, "Z"}}), 24, 65535, 16, kUtf8);
+    EXPECT_EQ(picture.at(23, 0).glyph, U'F');
+    EXPECT_TRUE(picture.at(23, 79).pen.reverse);
+    EXPECT_FALSE(picture.at(23, 80).pen.reverse);
+    EXPECT_FALSE(picture.at(23, 65534).pen.reverse);
 }
 
 }  // namespace

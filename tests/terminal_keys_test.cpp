@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/terminal/key_reader.h"
 #include "devices/terminal/terminal_codes.h"
 
 // Only the key code constants are wanted; the library's function-like macros would rename
@@ -184,6 +185,39 @@ TEST(KeyPress, EscapeSequencesAreReadToTheirEndAndAltGivesItsScanCode) {
         {"Alt-x", chars("\x1bx"), x10, scan(45), {}},
         {"Alt with a comma", chars("\x1b,"), x10, scan(0), {}},
         {"Alt with a letter beyond ASCII", {ch(27), ch(0xE9)}, x10, scan(0), {}},
+        {"an OSC reply ended by BEL", chars("\x1b]11;rgb:0000/0000/0000\x07") + chars("2"), x10,
+         scan(0), chars("2")},
+        {"an OSC reply ended by ST", chars("\x1b]11;rgb:ffff/ffff/ffff\x1b\\") + chars("2"), x10,
+         scan(0), chars("2")},
+        {"a DCS reply", chars("\x1bP1$r0m\x1b\\") + chars("2"), x10, scan(0), chars("2")},
+        {"an APC reply", chars("\x1b_Gi=1;OK\x1b\\") + chars("1"), x10, scan(0), chars("1")},
+        {"a PM string", chars("\x1b^2\x1b\\") + chars("x"), x10, scan(0), chars("x")},
+        {"an SOS string", chars("\x1bX2\x07") + chars("x"), x10, scan(0), chars("x")},
+        {"the 8-bit CSI, then 2~", Reads{ch(0x9B)} + chars("2~") + chars("x"), x10, scan(0),
+         chars("x")},
+        {"the 8-bit CSI, then the parameters of F5",
+         Reads{ch(0x9B)} + chars("15~"),
+         x10,
+         scan(0),
+         {}},
+        {"an 8-bit OSC ended by the 8-bit ST",
+         Reads{ch(0x9D)} + chars("0;2") + Reads{ch(0x9C)} + chars("2"), x10, scan(0), chars("2")},
+        {"an 8-bit DCS ended by BEL", Reads{ch(0x90)} + chars("2\x07"), x10, scan(0), {}},
+        {"a reply string cut short by the time",
+         chars("\x1b]11;rgb") + Reads{kNothing} + chars("2"), x10, scan(0), chars("2")},
+        {"a reply string longer than the limit ends at it",
+         chars("\x1b]") + chars(std::string(kMostReplyStringReads + 5, '2')), x10, scan(0),
+         chars("22222")},
+        {"an Escape in a reply string that does not begin ST begins the next key",
+         chars("\x1b]0;t\x1b[A"), x10, scan(0), chars("\x1b[A")},
+        {"a key code in a reply string is part of it",
+         chars("\x1bP") + Reads{keyCode(KEY_F(2))} + chars("\x07x"), x10, scan(0), chars("x")},
+        {"Alt-] with nothing after it", chars("\x1b]") + Reads{kNothing} + chars("2"), x10, scan(0),
+         chars("2")},
+        {"Alt-P with nothing after it", chars("\x1bP") + Reads{kNothing} + chars("2"), x10,
+         scan(25), chars("2")},
+        {"Alt-X with nothing after it", chars("\x1bX"), x10, scan(45), {}},
+        {"Alt-_ with nothing after it", chars("\x1b_"), x10, scan(0), {}},
     };
     for (const Case& c : kCases) {
         ScriptedReads script;
@@ -192,7 +226,8 @@ TEST(KeyPress, EscapeSequencesAreReadToTheirEndAndAltGivesItsScanCode) {
             c.reads.front(), [&script](int waitMs) { return script.next(waitMs); },
             [&script](const KeyRead& read) { script.givenBack.push_back(read); }, c.mouse, kDelay);
         EXPECT_EQ(text, c.text) << c.name;
-        std::vector<KeyRead> left = script.givenBack;
+        // The last read given back is the first read again.
+        std::vector<KeyRead> left(script.givenBack.rbegin(), script.givenBack.rend());
         left.insert(left.end(), script.reads.begin(), script.reads.end());
         EXPECT_EQ(left, c.left) << c.name;
     }
@@ -212,6 +247,8 @@ TEST(KeyPress, TheByteAfterEscapeIsNotWaitedForAndTheRestWithinTheDelay) {
         {"the mouse key's three bytes",
          Reads{keyCode(KEY_MOUSE)} + chars(" 12"),
          {kDelay, kDelay, kDelay}},
+        {"Alt with ], then the time to tell it from a reply string", chars("\x1b]"), {0, kDelay}},
+        {"a reply string, each byte within the delay", chars("\x1bP1\x07"), {0, kDelay, kDelay}},
     };
     for (const Case& c : kCases) {
         ScriptedReads script;
@@ -221,6 +258,122 @@ TEST(KeyPress, TheByteAfterEscapeIsNotWaitedForAndTheRestWithinTheDelay) {
             [](const KeyRead&) {}, MouseReport::threeBytes, kDelay);
         EXPECT_EQ(script.waits, c.waits) << c.name;
     }
+}
+
+// The keyboard's bytes as they come: each string is what one wait for more gives ("" when
+// nothing comes within it), and every wait gives nothing once they are over.
+struct ArrivingBytes {
+    std::deque<std::string> arrivals;
+    std::vector<int> waits;  // the wait of every look for more
+    std::string more(int waitMs) {
+        waits.push_back(waitMs);
+        if (arrivals.empty()) return "";
+        std::string bytes = arrivals.front();
+        arrivals.pop_front();
+        return bytes;
+    }
+};
+
+// Every read a reader gives from the bytes, up to the first that finds nothing with nothing
+// left to come.
+std::vector<KeyRead> readsOf(KeyReader& reader, ArrivingBytes& bytes) {
+    std::vector<KeyRead> reads;
+    const MoreBytes more = [&bytes](int waitMs) { return bytes.more(waitMs); };
+    for (int guard = 0; guard < 10000; ++guard) {
+        const KeyRead read = reader.read(kDelay, more);
+        if (read.kind == KeyRead::Kind::nothing) {
+            if (bytes.arrivals.empty() && !reader.holds()) break;
+            continue;
+        }
+        reads.push_back(read);
+    }
+    return reads;
+}
+
+std::vector<KeyString> testKeys() {
+    return {{"\x1b[A", KEY_UP},    {"\x1bOP", KEY_F(1)},    {"\x1b[2~", KEY_IC},
+            {"\x1b[M", KEY_MOUSE}, {"\x7f", KEY_BACKSPACE}, {"\x1b[24~", KEY_F(12)},
+            {"\x1b[2", KEY_F(20)}, {"", KEY_F(30)}};
+}
+
+TEST(KeyBytes, CharactersOfTheCharacterSetAndListedSequences) {
+    struct Case {
+        const char* name;
+        std::deque<std::string> arrivals;
+        std::vector<KeyRead> reads;
+    };
+    const Case kCases[] = {
+        {"ASCII as it is", {"a2"}, chars("a2")},
+        {"e grave in UTF-8", {"\xc3\xa8"}, {ch(0xE8)}},
+        {"a character of three bytes", {"\xe2\x82\xac"}, {ch(0x20AC)}},
+        {"a character of four bytes", {"\xf0\x9f\x98\x80"}, {ch(0x1F600)}},
+        {"a character whose bytes come apart within the wait",
+         {"\xe2", "\x82", "\xac"},
+         {ch(0x20AC)}},
+        {"the 8-bit CSI as its character", {"\xc2\x9b"}, {ch(0x9B)}},
+        {"e grave in Latin-1, then Backspace: the byte dropped, Backspace kept",
+         {"\xe8\x7f"},
+         {ch(0x7F)}},
+        {"200 bytes of Latin-1, then 2", {std::string(200, '\xe8') + "2"}, chars("2")},
+        {"a lone continuation byte", {"\x80x"}, chars("x")},
+        {"a character cut short by the time", {"\xe2\x82", "", "2"}, chars("2")},
+        {"a lead byte before a letter",
+         {"\xc3"
+          "a"},
+         chars("a")},
+        {"the too-long form of a slash", {"\xc0\xafx"}, chars("x")},
+        {"a too-long form of three bytes", {"\xe0\x80\xafx"}, chars("x")},
+        {"a surrogate", {"\xed\xa0\x80x"}, chars("x")},
+        {"beyond U+10FFFF", {"\xf4\x90\x80\x80x"}, chars("x")},
+        {"a byte that is never UTF-8", {"\xffx"}, chars("x")},
+        {"a listed sequence", {"\x1b[A"}, {keyCode(KEY_UP)}},
+        {"a listed sequence whose bytes come apart within the wait",
+         {"\x1b", "[", "A"},
+         {keyCode(KEY_UP)}},
+        {"the longest listed sequence that the bytes make", {"\x1b[24~"}, {keyCode(KEY_F(12))}},
+        {"a shorter listed sequence when the longer does not come",
+         {"\x1b[2x"},
+         {keyCode(KEY_F(20)), ch('x')}},
+        {"a listed sequence cut short is its characters", {"\x1bO", "", "x"}, chars("\x1bOx")},
+        {"an unlisted sequence is its characters", {"\x1b[1;5A"}, chars("\x1b[1;5A")},
+        {"Escape alone", {"\x1b"}, chars("\x1b")},
+        {"Escape, then a letter", {"\x1bx"}, chars("\x1bx")},
+        {"a listed sequence of one byte is its character", {"\x7f"}, chars("\x7f")},
+        {"two listed sequences in one arrival",
+         {"\x1b[A\x1b[2~"},
+         {keyCode(KEY_UP), keyCode(KEY_IC)}},
+    };
+    for (const Case& c : kCases) {
+        KeyReader reader(testKeys(), true, kDelay);
+        ArrivingBytes bytes{c.arrivals, {}};
+        EXPECT_EQ(readsOf(reader, bytes), c.reads) << c.name;
+    }
+}
+
+TEST(KeyBytes, EscapeWaitsForTheByteAfterIt) {
+    KeyReader reader(testKeys(), true, kDelay);
+    ArrivingBytes bytes{{"\x1b"}, {}};
+    const MoreBytes more = [&bytes](int waitMs) { return bytes.more(waitMs); };
+    EXPECT_EQ(reader.read(0, more), ch(27));
+    // The first look, then the wait for a byte after Escape, for a listed sequence.
+    ASSERT_GE(bytes.waits.size(), 2u);
+    EXPECT_EQ(bytes.waits[0], 0);
+    EXPECT_EQ(bytes.waits[1], kDelay);
+}
+
+TEST(KeyBytes, ReadsGivenBackComeFirstAndClearingForgetsEverything) {
+    KeyReader reader(testKeys(), true, kDelay);
+    ArrivingBytes bytes{{"ab"}, {}};
+    const MoreBytes more = [&bytes](int waitMs) { return bytes.more(waitMs); };
+    EXPECT_EQ(reader.read(0, more), ch('a'));
+    reader.giveBack(keyCode(KEY_UP));
+    reader.giveBack(ch('z'));
+    EXPECT_EQ(reader.read(0, more), ch('z'));
+    EXPECT_EQ(reader.read(0, more), keyCode(KEY_UP));
+    EXPECT_TRUE(reader.holds());
+    reader.clear();
+    EXPECT_FALSE(reader.holds());
+    EXPECT_EQ(reader.read(0, more), kNothing);
 }
 
 TEST(CursesColours, PcColoursOnTerminalsWithSixteenAndEightColours) {
@@ -332,6 +485,40 @@ TEST(ScreenDump, RowsUpToTheLastThatIsNotBlankAsGlyphsWithColourChanges) {
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(screenDump(c.grid, colourMarks(), "</>", c.glyphs), c.text) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+TEST(ScreenDump, OnBlackEveryWrittenRowKeepsItsBackgroundAcrossTheWidth) {
+    const GlyphEncoding utf8{};
+    struct Case {
+        const char* name;
+        Grid grid;
+        int width;
+        std::string text;
+    };
+    const std::string spaces79(79, ' ');
+    const Case kCases[] = {
+        {"blank screen: nothing", test::gridWith({}), 80, ""},
+        {"blanks before the text and after it on black", test::gridWith({{1, 3, 2, "A"}}), 80,
+         "<bg>  <2>A" + std::string(77, ' ') + "</>\n"},
+        {"a blank row between two texts on black across the width",
+         test::gridWith({{1, 1, 7, "A"}, {3, 1, 12, "B"}}), 80,
+         "<bg><7>A" + spaces79 + "</>\n<bg>" + std::string(80, ' ') + "</>\n<bg><12>B" + spaces79 +
+             "</>\n"},
+        {"a narrower width: the rows end there", test::gridWith({{1, 1, 7, "A"}}), 79,
+         "<bg><7>A" + std::string(78, ' ') + "</>\n"},
+        {"text beyond a narrower width is still written", test::gridWith({{1, 20, 1, "Z"}}), 10,
+         "<bg>" + std::string(19, ' ') + "<1>Z</>\n"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(screenDump(c.grid, colourMarks(), "</>", utf8, {"<bg>", c.width}), c.text)
+            << c.name;
     }
 }
 

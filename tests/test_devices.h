@@ -14,11 +14,19 @@
 
 namespace vm::test {
 
-inline ReplayScript frozenClock(std::int32_t hundredths = 12 * 360000) {
+inline constexpr std::int32_t kNoon = 12 * 360000;
+
+// A script whose clock starts at `start` (hundredths since midnight) and moves on `tick`
+// hundredths after every reading.
+inline ReplayScript clockScript(std::int32_t start, std::int32_t tick) {
     ReplayScript script;
-    script.clockStart = hundredths;
-    script.tick = 0;
+    script.clockStart = start;
+    script.tick = tick;
     return script;
+}
+
+inline ReplayScript frozenClock(std::int32_t hundredths = kNoon) {
+    return clockScript(hundredths, 0);
 }
 
 struct ConsoleFixture {

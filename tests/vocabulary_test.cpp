@@ -9,6 +9,7 @@
 #include "runtime/fatal.h"
 #include "temp_dir.h"
 #include "test_devices.h"
+#include "composer/composer.h"
 #include "vocabulary/vocabulary.h"
 
 namespace vm {
@@ -27,6 +28,9 @@ struct VocabularyFiles {
 
 struct LoadResult {
     std::string failure;  // the fatal stop's message, "" when the load returned
+    std::string where;    // the fatal stop's file and place, after the folder and its slash
+    std::string cause;
+    bool namesFolder = false;  // the stop names the loaded folder for the checker
     std::unique_ptr<Vocabulary> vocabulary = std::make_unique<Vocabulary>();
     int foreground = -1;  // the console's colour when the load returned or stopped
     int filesLeftOpen = -1;
@@ -45,6 +49,11 @@ LoadResult loadFrom(const VocabularyFiles& files) {
         loadVocabulary(f.console, *result.vocabulary, (dir.path() / "DATI").string());
     } catch (const FatalStop& stop) {
         result.failure = stop.message;
+        const std::string folder = (dir.path() / "DATI").string();
+        result.where = stop.where.rfind(folder + "/", 0) == 0 ? stop.where.substr(folder.size() + 1)
+                                                              : "elsewhere: " + stop.where;
+        result.cause = stop.cause;
+        result.namesFolder = stop.vocabularyFolder == folder;
     }
     result.foreground = f.console.foreground;
     result.filesLeftOpen = test::openFilesUnder(dir.path());
@@ -53,12 +62,28 @@ LoadResult loadFrom(const VocabularyFiles& files) {
 
 const std::string kThousandWords = numberedLines("P", 1000);
 
-TEST(ArticleTable, DefiniteArticlesAndTheirIndefinitePartnersSevenSlotsOn) {
+TEST(ArticleTable, EachClassGetsItsDefiniteArticleAndSevenSlotsOnItsIndefinitePartner) {
+    // The six article classes with a word of each and the articles it may take.
+    struct Case {
+        const char* word;
+        double articleClass;
+        const char* definite;
+        const char* indefinite;
+    };
+    const Case cases[] = {
+        {"CANE", 1, "IL", "UN"}, {"SPECCHIO", 2, "LO", "UNO"}, {"ALBERO", 3, "L'", "UN"},
+        {"ORA", 4, "L'", "UN'"}, {"CASA", 5, "LA", "UNA"},     {"AMICI", 6, "GLI", "I"},
+    };
     ArticleTable articles;
     fillArticleTable(articles);
-    const std::array<std::string, kArticleSlots> expected = {
-        "", "IL", "LO", "L'", "L'", "LA", "GLI", "", "UN", "UNO", "UN", "UN'", "UNA", "I"};
-    EXPECT_EQ(articles.text, expected);
+    for (const Case& c : cases) {
+        ASSERT_EQ(articleClassOf(c.word), c.articleClass) << c.word;
+        const auto slot = static_cast<std::size_t>(c.articleClass);
+        EXPECT_EQ(articles.text[slot], c.definite) << c.word;
+        EXPECT_EQ(articles.text[slot + 7], c.indefinite) << c.word;
+    }
+    EXPECT_EQ(articles.text[0], "") << "slot 0 is never read";
+    EXPECT_EQ(articles.text[7], "") << "slot 7 is never read";
 }
 
 TEST(LoadVocabulary, FillsEveryTableInFileOrder) {
@@ -71,9 +96,9 @@ TEST(LoadVocabulary, FillsEveryTableInFileOrder) {
     ASSERT_EQ(r.failure, "");
     const Vocabulary& v = *r.vocabulary;
 
-    const std::array<std::string, kArticleSlots> articles = {
-        "", "IL", "LO", "L'", "L'", "LA", "GLI", "", "UN", "UNO", "UN", "UN'", "UNA", "I"};
-    EXPECT_EQ(v.articles.text, articles);
+    ArticleTable articles;
+    fillArticleTable(articles);
+    EXPECT_EQ(v.articles.text, articles.text) << "the load fills the article table";
 
     EXPECT_EQ(v.phrases.phraseCount, 7);
     const char* phrases[] = {"",       "PRIMA FRASE", "SECONDA", "TERZA, CON VIRGOLA",
@@ -215,6 +240,93 @@ TEST(LoadVocabulary, CapacitiesLimitsAndFailures) {
         EXPECT_EQ(r.foreground, c.foreground);
         EXPECT_EQ(r.filesLeftOpen, 0);
     }
+}
+
+TEST(LoadVocabulary, AFailureTellsTheFileWhereReadingStoppedAndTheLikelyCause) {
+    const std::string phrases = numberedLines("FRASE ", 3) + "*\r\n";
+    const std::string noWords = "*\r\n";
+    struct Case {
+        const char* name;
+        VocabularyFiles files;
+        const char* where;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"Parole one word short",
+         {phrases, numberedLines("P", 999), noWords},
+         "Parole, riga 1000, elemento 1000",
+         "Parole ha 999 parole, ne servono 1000"},
+        {"Frasi without its asterisk",
+         {numberedLines("FRASE ", 3), kThousandWords, noWords},
+         "Frasi, riga 4, elemento 4",
+         "manca l'asterisco (*) che chiude l'elenco"},
+        {"Parole2 without its asterisk",
+         {phrases, kThousandWords, "UNA\r\nDUE\r\n"},
+         "Parole2, riga 3, elemento 3",
+         "manca l'asterisco (*) che chiude l'elenco"},
+        // The line feeds are dropped: the three lines and the asterisk are one item.
+        {"Frasi with LF line ends",
+         {"UNA\nDUE\nTRE\n*\n", kThousandWords, noWords},
+         "Frasi, riga 5, elemento 2",
+         "le righe finiscono con il solo LF, servono CR LF"},
+        // Read well, but the file ends before its terminator.
+        {"Frasi with CR line ends and no asterisk",
+         {"UNA\rDUE\r", kThousandWords, noWords},
+         "Frasi, riga 3, elemento 3",
+         "manca l'asterisco (*) che chiude l'elenco; le righe finiscono con il solo CR"},
+        {"a quote in Parole2 that is never closed",
+         {phrases, kThousandWords, "UNA\r\n\"DUE\r\n*\r\n"},
+         "Parole2, riga 4, elemento 3",
+         "le virgolette aperte alla riga 2 non si chiudono"},
+        {"UTF-8 in Frasi without its asterisk",
+         {"CITT\u00c0\r\n", kThousandWords, noWords},
+         "Frasi, riga 2, elemento 2",
+         "manca l'asterisco (*) che chiude l'elenco; il file contiene caratteri UTF-8, servono "
+         "caratteri del code page 437"},
+        {"201 phrases",
+         {numberedLines("FRASE ", 201) + "*\r\n", kThousandWords, noWords},
+         "Frasi, riga 201, elemento 201",
+         "Frasi ha pi\u00f9 di 200 frasi prima dell'asterisco"},
+        {"no Parole", {phrases, std::nullopt, noWords}, "Parole", "il file non esiste"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = loadFrom(c.files);
+        EXPECT_NE(r.failure, "");
+        EXPECT_EQ(r.where, c.where);
+        EXPECT_EQ(r.cause, c.cause);
+        EXPECT_TRUE(r.namesFolder);
+    }
+}
+
+TEST(LoadVocabulary, EntriesTheScreenShowsWronglyAreLoadedAndCounted) {
+    struct Case {
+        const char* name;
+        std::string phrases;  // before the terminator; the words are plain capitals
+        int odd;
+    };
+    const Case cases[] = {
+        {"capitals only", "UNA FRASE\r\nL'ALTRA, \"CON VIRGOLA\"\r\n", 0},
+        {"a lower-case letter", "UNA Frase\r\n", 1},
+        {"UTF-8 bytes", "CITT\u00c0\r\n", 1},
+        {"a code page 437 byte alone is no UTF-8", "CITT\xb7\r\n", 0},
+        {"an empty entry", "UNA\r\n\r\nDUE\r\n", 1},
+        {"61 characters: longer than a row", std::string(61, 'X') + "\r\n", 1},
+        {"60 characters fill a row", std::string(60, 'X') + "\r\n", 0},
+        {"one entry, two faults, counted once", "citt\u00e0\r\n", 1},
+        {"three at once", "a\r\nb\r\n\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = loadFrom({c.phrases + "*\r\n", kThousandWords, "*\r\n"});
+        EXPECT_EQ(r.failure, "");
+        EXPECT_EQ(r.vocabulary->oddEntries, c.odd);
+    }
+    // In Parole, of which exactly 1000 items are read, an open quote takes the rest of the file.
+    const LoadResult open =
+        loadFrom({"UNA\r\n*\r\n", numberedLines("P", 999) + "\"APERTA\r\nRESTO\r\n", "*\r\n"});
+    EXPECT_EQ(open.failure, "");
+    EXPECT_EQ(open.vocabulary->oddEntries, 1);
 }
 
 TEST(LoadVocabulary, AFolderInPlaceOfAFileCannotBeRead) {

@@ -1,3 +1,4 @@
+// The menu's texts built, its rotation poll by poll, and its commands carried out.
 #include "ui/menu.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ int itemAt(double position) { return static_cast<int>(std::floor(position)); }
 
 // The polls from here up to the next one after which the menu line shows another item than
 // `shown`, that one included; 1 when no item is shown yet.
-long pollsToNextItem(double position, int shown) {
+long menuIdlePolls(double position, int shown) {
     if (shown < 0) return 1;
     long polls = 0;
     do {
@@ -66,11 +67,11 @@ MenuOutcome runMenu(Console& console, ModeFlags& modes, MenuItems& items, double
             // polls after which it still shows the same item write nothing, and the devices make
             // them ahead.
             std::string key;
-            PollsAhead ahead;
+            IdlePolls ahead;
             int shown = -1;  // the item this wait has written on the menu line, -1 before any
             do {
-                key =
-                    readKeyAhead(console, ahead, [&] { return pollsToNextItem(position, shown); });
+                key = readKeyAfterIdlePolls(console, ahead,
+                                            [&] { return menuIdlePolls(position, shown); });
                 position = nextPosition(position);
                 if (itemAt(position) != shown) {
                     shown = itemAt(position);

@@ -1,3 +1,4 @@
+// The poem screen's rows written: status line, banner, the poem's lines and their colours.
 #include "ui/poem_screen.h"
 
 #include <cstdlib>
@@ -49,7 +50,9 @@ void showPoemLine(Console& console, Poem& poem, int n, double colourMode) {
     setColour(console, isOn(colourMode) ? gradientColour(n) : kPlainColour);
     std::string& text = poem.lineText[static_cast<std::size_t>(n)];
     text = spaces(kLineIndent) + text;
-    printLine(console, leftPart(text + spaces(kLineIndent), kPoemColumns));
+    // Spaces up to the row's width, so that nothing of a longer line of an earlier poem stays
+    // beside a shorter one.
+    printLine(console, leftPart(text + spaces(kPoemColumns), kPoemColumns));
 }
 
 void clearRowsAfterPoem(Console& console, double lineCount) {

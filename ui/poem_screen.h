@@ -6,6 +6,7 @@
 #include "composer/poem.h"
 #include "runtime/clock.h"
 #include "console/console.h"
+#include "vocabulary/vocabulary.h"
 
 namespace vm {
 
@@ -15,6 +16,8 @@ inline constexpr std::string_view kCreditText = "POESIE SU MISURA 2026";
 inline constexpr int kPoemFirstRow = 3;  // poem line n stands on row n + 2
 inline constexpr int kPoemColumns = 70;  // a shown line is cut to this width
 inline constexpr int kLineIndent = 10;   // spaces in front of every stored line once shown
+// The vocabulary counts an entry longer than the row's room after the indent as shown wrongly.
+static_assert(kRowTextColumns == static_cast<std::size_t>(kPoemColumns - kLineIndent));
 
 // The colour of poem line n in colour mode: 12 at line 1, down to 2 at line 11, up to 12 at 21.
 int gradientColour(int n);

@@ -1,6 +1,5 @@
+// The poem printed line by line, laid out in 80-character lines with their line ends.
 #include "ui/printer.h"
-
-#include "runtime/fatal.h"
 
 namespace vm {
 
@@ -9,54 +8,120 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr unsigned char kFirstPrintable = 32;  // bytes from here on count towards the break
 
-void send(Devices& devices, std::string_view bytes) {
-    if (bytes.empty()) return;
-    const std::string failure = devices.printerSend(bytes);
-    if (!failure.empty()) fatalStop(failure, FatalPlace::printerFailed);
+constexpr int kNoticeRow = 24;
+constexpr int kNoticeColumn = 11;
+constexpr int kNoticeColour = 12;
+constexpr int kNoticeBlank = 79;  // the spaces that blank the notice's row from column 1
+
+PrinterFailure send(Devices& devices, std::string_view bytes) {
+    if (bytes.empty()) return PrinterFailure::none;
+    return devices.printerSend(bytes);
 }
 
 // Appends the text to the bytes to send, with the line ends that the printer rule puts in.
-void layOut(Printer& printer, std::string& bytes, std::string_view text) {
-    if (static_cast<double>(text.size()) > kPrinterWidth - printer.column && printer.column != 0) {
+void layOut(double& column, std::string& bytes, std::string_view text) {
+    if (static_cast<double>(text.size()) > kPrinterWidth - column && column != 0) {
         bytes += kLineEnd;
-        printer.column = 0;
+        column = 0;
     }
     for (char c : text) {
         bytes += c;
-        printer.column += 1;
-        if (static_cast<unsigned char>(c) >= kFirstPrintable && printer.column >= kPrinterWidth) {
+        column += 1;
+        if (static_cast<unsigned char>(c) >= kFirstPrintable && column >= kPrinterWidth) {
             bytes += kLineEnd;
-            printer.column = 0;
+            column = 0;
         }
     }
 }
 
-}  // namespace
-
-void printerText(Printer& printer, Devices& devices, std::string_view text) {
+// Sends the bytes laid out from the printer's column, which moves on only when they are taken.
+PrinterFailure sendLaidOut(Printer& printer, Devices& devices, std::string_view text,
+                           bool endLine) {
+    double column = printer.column;
     std::string bytes;
-    layOut(printer, bytes, text);
-    send(devices, bytes);
+    layOut(column, bytes, text);
+    if (endLine) {
+        bytes += kLineEnd;
+        column = 0;
+    }
+    const PrinterFailure failure = send(devices, bytes);
+    if (failure == PrinterFailure::none) printer.column = column;
+    return failure;
 }
 
-void printerLine(Printer& printer, Devices& devices, std::string_view text) {
-    std::string bytes;
-    layOut(printer, bytes, text);
-    bytes += kLineEnd;
+std::string_view noticeCause(PrinterFailure failure) {
+    switch (failure) {
+        case PrinterFailure::none:
+            break;
+        case PrinterFailure::unavailable:
+            return "STAMPANTE NON DISPONIBILE";
+        case PrinterFailure::timeout:
+            return "LA STAMPANTE NON RISPONDE";
+        case PrinterFailure::outOfPaper:
+            return "CARTA ESAURITA";
+        case PrinterFailure::fault:
+            return "GUASTO DELLA STAMPANTE";
+        case PrinterFailure::permission:
+            return "STAMPA NON PERMESSA";
+        case PrinterFailure::ioError:
+            break;
+        case PrinterFailure::cancelled:
+            return "STAMPA ANNULLATA";
+    }
+    return "ERRORE DI STAMPA";
+}
+
+// The end of a print command whose printer failed.
+void endWithNotice(Console& console, Printer& printer, PrinterFailure failure) {
+    bell(console);
+    const int row = console.row, column = console.column, colour = console.foreground;
+    setCursor(console, kNoticeRow, kNoticeColumn);
+    setColour(console, kNoticeColour);
+    printText(console, printNotice(failure));
+    setColour(console, colour);
+    // The cursor may have stood in the pending wrap, which setCursor cannot name.
+    console.row = row;
+    console.column = column;
+    printer.noticeShown = true;
+    console.devices->printerRelease();
     printer.column = 0;
-    send(devices, bytes);
+}
+
+}  // namespace
+
+PrinterFailure printerText(Printer& printer, Devices& devices, std::string_view text) {
+    return sendLaidOut(printer, devices, text, false);
+}
+
+PrinterFailure printerLine(Printer& printer, Devices& devices, std::string_view text) {
+    return sendLaidOut(printer, devices, text, true);
+}
+
+std::string printNotice(PrinterFailure failure) {
+    return "STAMPA NON RIUSCITA: " + std::string(noticeCause(failure));
 }
 
 std::string printPoem(Console& console, const Poem& poem, Printer& printer) {
     Devices& devices = *console.devices;
-    printerLine(printer, devices, " ");
+    PrinterFailure failure = printerLine(printer, devices, " ");
     std::string key;
-    for (int i = 1; i <= poem.lineCount; ++i) {
-        printerText(printer, devices, "  ");
-        printerLine(printer, devices, poem.lineText[static_cast<std::size_t>(i)]);
-        key = readKey(console);
+    for (int i = 1; i <= poem.lineCount && failure == PrinterFailure::none; ++i) {
+        failure = printerText(printer, devices, "  ");
+        if (failure == PrinterFailure::none) {
+            failure = printerLine(printer, devices, poem.lineText[static_cast<std::size_t>(i)]);
+        }
+        if (failure == PrinterFailure::none) key = readKey(console);
     }
-    return key;
+    if (failure == PrinterFailure::none) return key;
+    endWithNotice(console, printer, failure);
+    return "";
+}
+
+void clearPrintNotice(Console& console, Printer& printer) {
+    if (!printer.noticeShown) return;
+    setCursor(console, kNoticeRow, 1);
+    printText(console, std::string(kNoticeBlank, ' '));
+    printer.noticeShown = false;
 }
 
 }  // namespace vm

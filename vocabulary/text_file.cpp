@@ -1,3 +1,4 @@
+// A vocabulary file opened, and its items read by the item rule.
 #include "vocabulary/text_file.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,21 @@ namespace {
 
 constexpr int kCtrlZ = 26;  // ends the file wherever it stands
 constexpr int kEnd = -1;
+
+// Counts the line ends of the bytes taken: CR LF, a lone CR, a lone LF.
+void countLineEnd(TextFile& file, int c) {
+    if (file.previous == '\r') {
+        if (c == '\n') {
+            ++file.returnFeeds;
+        } else {
+            ++file.loneReturns;
+        }
+    } else if (c == '\n') {
+        ++file.loneFeeds;
+    }
+    if (c == '\r' || (c == '\n' && file.previous != '\r')) ++file.line;
+    file.previous = c;
+}
 
 // The next byte of the file without taking it; NUL bytes are dropped, a Ctrl-Z is the end.
 int peekByte(TextFile& file) {
@@ -37,7 +53,10 @@ int peekByte(TextFile& file) {
 
 int takeByte(TextFile& file) {
     int c = peekByte(file);
-    if (c != kEnd) file.lookahead = -2;
+    if (c != kEnd) {
+        file.lookahead = -2;
+        countLineEnd(file, c);
+    }
     return c;
 }
 
@@ -57,9 +76,12 @@ bool dropStrayLineFeed(TextFile& file) {
 
 std::string readQuotedItem(TextFile& file) {
     std::string item;
-    for (int c = takeByte(file); c != kEnd && c != '"'; c = takeByte(file)) {
+    const long opened = file.line;
+    int c = takeByte(file);
+    for (; c != kEnd && c != '"'; c = takeByte(file)) {
         item += static_cast<char>(c);
     }
+    if (c == kEnd) file.unclosedQuoteLine = opened;
     while (peekByte(file) == ' ') takeByte(file);
     if (peekByte(file) == ',') {
         takeByte(file);
@@ -126,6 +148,8 @@ std::string readItem(TextFile& file) {
             break;
         }
     }
+    ++file.items;
+    file.itemLine = file.line;
     if (peekByte(file) == kEnd) fatalStop("Input past end of file", FatalPlace::readPastEnd);
     if (peekByte(file) == '"') {
         takeByte(file);

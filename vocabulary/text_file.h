@@ -18,6 +18,15 @@ struct TextFile {
     Devices* devices = nullptr;  // asked every kBytesPerEndCheck bytes read whether the program
                                  // must end (a large file takes seconds); none when null
     long uncheckedBytes = 0;     // bytes read since the devices were last asked
+    // Where the reading stands and what it has met, for telling where and why it stopped.
+    long items = 0;              // items begun, counting from 1: the one being read
+    long line = 1;               // the line of the next byte, counting the line ends taken
+    long itemLine = 1;           // the line on which the item being read begins
+    int previous = -1;           // the byte taken last, to tell CR LF from a lone LF
+    long returnFeeds = 0;        // line ends CR LF met
+    long loneReturns = 0;        // CRs not followed by LF
+    long loneFeeds = 0;          // LFs that do not follow a CR
+    long unclosedQuoteLine = 0;  // the line of a quote that the file never closes; 0 for none
 };
 
 // A file of gigabytes is read in seconds: asked this often, the devices end the read at once.

@@ -14,8 +14,9 @@ inline constexpr int kPhraseCapacity = 200;
 inline constexpr int kFirstFileWords = 1000;  // the first word file gives exactly this many
 inline constexpr int kWordCapacity = 2000;
 
-// Slots 1 to 6 hold the definite articles, slot c + 7 the indefinite partner of slot c; slots 0
-// and 7 stay empty.
+// Slots 1 to 6 hold the definite articles, slot c + kIndefiniteOffset the indefinite partner of
+// slot c; slots 0 and 7 stay empty.
+inline constexpr int kIndefiniteOffset = 7;
 struct ArticleTable {
     std::array<std::string, kArticleSlots> text;  // "IL", "LO", ... in their slots
 };
@@ -36,7 +37,17 @@ struct Vocabulary {
     ArticleTable articles;  // fixed in the program
     PhraseList phrases;     // from Frasi in the vocabulary's folder
     WordList words;         // from Parole, then Parole2
+    // Entries loaded as they are although the screen shows them wrongly (see showsWrongly).
+    int oddEntries = 0;
 };
+
+// A poem row shows this many characters of a line after its indent.
+inline constexpr std::size_t kRowTextColumns = 60;
+
+// Whether the poem screen shows an entry wrongly: empty, with a lower-case letter (whose article
+// is then wrong too), with UTF-8 bytes (each shown as a glyph of its own), longer than a row,
+// or the rest of a file swallowed by a quote that is never closed.
+bool showsWrongly(const std::string& entry, bool inUnclosedQuote);
 
 // The vocabulary's folder in the current directory, and its three files.
 inline constexpr const char* kVocabularyFolder = "DATI";
@@ -51,7 +62,9 @@ std::string vocabularyFolder(const std::string& installedFolder);
 
 void fillArticleTable(ArticleTable& articles);
 // Fills all three tables from the files in the folder, in the order articles, phrases, first and
-// second word file, and leaves the foreground colour at 7.
+// second word file, and leaves the foreground colour at 7. A fatal stop on the way tells the
+// file's path, where its reading stopped, the likely cause and the folder (FatalStop's where,
+// cause and vocabularyFolder).
 void loadVocabulary(Console& console, Vocabulary& vocabulary, const std::string& folder);
 
 }  // namespace vm

@@ -1,3 +1,4 @@
+// The browser devices: the grid passed to the page, keys and waits through the page's calls.
 #include "web/browser_devices.h"
 
 #include <emscripten.h>
@@ -16,11 +17,9 @@ namespace {
 // The device pace in the page's unit, milliseconds as a double.
 constexpr double kPollWaitMs = static_cast<double>(kPollTime.count());
 constexpr long kScriptedPollsPerYield = 500;  // a scripted run lets the page draw this often
-// The page's code for a key without a character: this plus its PC scan code. Characters are
-// their code points, all below it.
-constexpr int kNoCharacterBase = 0x110000;
-
-// The page script's side of the devices, reached through the module's "page" object.
+// The page script's side of the devices, reached through the module's "page" object; every
+// call is listed, with what it takes and when it is made, in page_calls.md.
+EM_JS(void, pageKeys, (const char* table), { Module.page.keyTable(UTF8ToString(table)); });
 EM_JS(void, pageDrawRow,
       (int row, const char* text, const int* cells, const int* colours, int runs), {
           Module.page.drawRow(row, UTF8ToString(text),
@@ -35,7 +34,9 @@ EM_ASYNC_JS(void, pageWaitForKey, (double ms), { await Module.page.waitForKey(ms
 EM_JS(int, pageClock, (), { return Module.page.clockHundredths(); });
 EM_JS(void, pageShowPrint, (const char* text), { Module.page.showPrint(UTF8ToString(text)); });
 EM_JS(void, pageOfferPrint, (), { Module.page.offerPrint(); });
-EM_JS(void, pageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
+EM_JS(void, pageShowText, (const char* text), { Module.page.showText(UTF8ToString(text)); });
+EM_JS(void, pageModes, (int professional, int automatic, int colour),
+      { Module.page.modes(professional, automatic, colour); });
 EM_JS(void, pageCounts, (double polls, double bells), { Module.page.counts(polls, bells); });
 EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
 
@@ -43,6 +44,23 @@ EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
 
 BrowserDevices::BrowserDevices(std::optional<ReplayScript> script) {
     if (script) script_.emplace(std::move(*script));
+    pageKeys(pageKeyTable().c_str());
+}
+
+void BrowserDevices::watchModes(ModeFlagsRead flags) {
+    modes_ = flags;
+    tellModes();
+}
+
+void BrowserDevices::tellModes() {
+    if (modes_.professional == nullptr) return;
+    const bool professional = *modes_.professional != 0;
+    const bool automatic = *modes_.automatic != 0;
+    const bool colour = *modes_.colour != 0;
+    const int now = (professional ? 1 : 0) | (automatic ? 2 : 0) | (colour ? 4 : 0);
+    if (now == modesTold_) return;
+    modesTold_ = now;
+    pageModes(professional, automatic, colour);
 }
 
 void BrowserDevices::show(const Grid& grid) {
@@ -65,17 +83,12 @@ void BrowserDevices::show(const Grid& grid) {
     if (printing_) printerRelease();
 }
 
-std::string BrowserDevices::takeTypedKey() {
-    int code = pageTakeKey();
-    if (code < 0) return {};
-    if (code >= kNoCharacterBase)
-        return std::string{'\0', static_cast<char>(code - kNoCharacterBase)};
-    return keyTextOfCharacter(static_cast<char32_t>(code));
-}
+std::string BrowserDevices::takeTypedKey() { return keyOfPageCode(pageTakeKey()); }
 
 void BrowserDevices::announce(const Grid& grid) {
     std::string text = announcementAtPoll(announcer_, grid);
-    if (!text.empty()) pageAnnounce(text.c_str());
+    if (!text.empty()) pageShowText(text.c_str());
+    tellModes();
 }
 
 bool BrowserDevices::counted(long pollsBefore) {
@@ -169,12 +182,12 @@ void BrowserDevices::awaitKeyAfterFatal() {
     while (takeTypedKey().empty()) pageWaitForKey(-1);
 }
 
-std::string BrowserDevices::printerSend(std::string_view bytes) {
+PrinterFailure BrowserDevices::printerSend(std::string_view bytes) {
     if (!printing_) printArea_ = PrintArea{};
     printing_ = true;
     addPrinterBytes(printArea_, bytes);
     pageShowPrint(printAreaText(printArea_).c_str());
-    return "";
+    return PrinterFailure::none;
 }
 
 void BrowserDevices::printerRelease() {
@@ -184,6 +197,7 @@ void BrowserDevices::printerRelease() {
 }
 
 void BrowserDevices::finish(int exitStatus) {
+    modes_ = {};  // the program whose modes were read is gone
     printerRelease();
     announce(drawn_);
     pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));

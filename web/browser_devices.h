@@ -17,6 +17,18 @@ class BrowserDevices : public Devices {
 public:
     explicit BrowserDevices(std::optional<ReplayScript> script);
 
+    // The program's three mode flags, which the page shows beside the screen: each 0 when the
+    // mode is off, and not 0 (-1) when it is on.
+    struct ModeFlagsRead {
+        const double* professional = nullptr;
+        const double* automatic = nullptr;
+        const double* colour = nullptr;
+    };
+    // Where the modes are read; the page is told them now and at every poll that finds them
+    // changed. (Plain pointers: a callable kept here would put every copy of one among the
+    // functions that can be on the stack while the page waits.)
+    void watchModes(ModeFlagsRead flags);
+
     void show(const Grid& grid) override;
     std::string pollKey() override;
     long idlePolls(long most) override;
@@ -29,14 +41,16 @@ public:
     void awaitKeyAfterFatal() override;
     // The page cannot end a run: the program always runs to its end.
     void checkForEnd() override {}
-    std::string printerSend(std::string_view bytes) override;
+    PrinterFailure printerSend(std::string_view bytes) override;
     void printerRelease() override;
 
     // The end of the run: the page keeps the last screen and offers to start again.
     void finish(int exitStatus);
 
 private:
+    // Tells the page the screen's text to read, when a new one stands, and the modes.
     void announce(const Grid& grid);
+    void tellModes();
     // The key typed longest ago, "" when none waits.
     std::string takeTypedKey();
     // Tells the page the counts; true when a scripted run, which never waits, has made enough
@@ -47,6 +61,8 @@ private:
     Grid drawn_{};                         // the screen as the page shows it
     bool drawnOnce_ = false;               // whether the page shows anything of the program's yet
     Announcer announcer_;
+    ModeFlagsRead modes_;    // the program's mode flags; none until watched
+    int modesTold_ = -1;     // the modes the page was told last, one bit each; -1 for none
     PrintArea printArea_;    // the print command's bytes so far
     bool printing_ = false;  // bytes were sent and the print dialog has not been offered
     double nextPollMs_ = 0;  // when the running poll's wait ends, on the page's clock

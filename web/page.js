@@ -1,7 +1,8 @@
 // The page around the program: it fetches the program and the vocabulary, draws the screen rows
-// the program sends, turns key events into the program's keys, rings the bell, fills the print
-// area and, when the program has ended, offers to start it again. The program itself, in
-// WebAssembly, calls the methods of the page object made here.
+// the program sends, shows the screen's text again for reading and for screen readers, turns key
+// events into the program's keys, rings the bell, fills the print area and, when the program
+// has ended, offers to start it again. The program itself, in WebAssembly, calls the methods of
+// the page object made here (page_calls.md beside this file lists them).
 "use strict";
 
 (() => {
@@ -9,35 +10,37 @@
   const VOCABULARY = ["Frasi", "Parole", "Parole2"];
   // The address's options, with the replay runner's meanings; any of them makes a scripted run.
   const OPTIONS = ["clock", "tick", "key", "max-polls"];
-  // Codes of the keys without a character: this plus the PC scan code (see the devices); a key
-  // with none is this alone, which the program takes as code 0 then 0.
-  const NO_CHARACTER = 0x110000;
-  const SCAN_CODES = {
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-    F11: 133, F12: 134, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
-    End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
-  };
-  const CONTROL_KEYS = { Enter: 13, Escape: 27, Backspace: 8 };
-  // Alt with a key: the PC scan codes of Alt-Q ... Alt-P, Alt-A ... Alt-L, Alt-Z ... Alt-M and
-  // of Alt with the digits, "-" and "=".
-  const ALT_SCAN_CODES = new Map();
-  [["QWERTYUIOP", 16], ["ASDFGHJKL", 30], ["ZXCVBNM", 44], ["123456789", 120], ["0-=", 129]]
-    .forEach(([keys, first]) => [...keys].forEach((k, i) => ALT_SCAN_CODES.set(k, first + i)));
   const BELL_HERTZ = 880;
   const BELL_SECONDS = 0.12;
+  const MODES = [
+    { name: "professional", label: "Professionale", announced: "Modo professionale" },
+    { name: "auto", label: "Automatico", announced: "Modo automatico" },
+    { name: "colour", label: "Colore", announced: "Modo colore" },
+  ];
+  const CONTRAST_KEY = "versimacchinatore-contrast";
+  const { readTable, keyCode, leftToBrowser } = globalThis.versimacchinatoreKeys;
 
-  const screen = document.getElementById("screen");
+  const element = (id) => document.getElementById(id);
+  const screen = element("screen");
+  const rowsBox = element("rows");
   const rows = Array.from({ length: ROWS }, () => {
     const row = document.createElement("div");
     row.className = "row";
-    screen.append(row);
+    rowsBox.append(row);
     return row;
   });
-  const end = document.getElementById("end");
-  const endText = document.getElementById("end-text");
-  const restart = document.getElementById("restart");
-  const printArea = document.getElementById("print");
-  const announcer = document.getElementById("announce");
+  const note = element("note");
+  const fault = element("fault");
+  const end = element("end");
+  const endText = element("end-text");
+  const restart = element("restart");
+  const keyButtons = element("keys");
+  const modesLine = element("modes");
+  const poemView = element("poem");
+  const printHead = element("print-head");
+  const printArea = element("print");
+  const announcer = element("announce");
+  const contrast = element("contrast");
 
   // What the page tells about the run: loading, running, ended or refused; the exit status,
   // the key polls made and the bells sounded.
@@ -48,28 +51,29 @@
   const args = OPTIONS.flatMap((name) => query.getAll(name).flatMap((value) => ["--" + name, value]));
   const scripted = args.length > 0;
 
-  // The program's code for a key event, or null when the key is not the program's.
-  function keyCode(event) {
-    const { key, altKey, ctrlKey, metaKey, shiftKey } = event;
-    if (event.isComposing || metaKey) return null;
-    if (key in SCAN_CODES) {
-      return NO_CHARACTER + (altKey || ctrlKey || shiftKey ? 0 : SCAN_CODES[key]);
+  // High contrast: the switch, remembered on this device, or the system's wish.
+  function showContrast(on) {
+    document.documentElement.classList.toggle("contrast", on);
+    contrast.checked = on || matchMedia("(prefers-contrast: more)").matches;
+  }
+  try {
+    showContrast(localStorage.getItem(CONTRAST_KEY) === "on");
+  } catch {
+    showContrast(false);
+  }
+  contrast.addEventListener("change", () => {
+    showContrast(contrast.checked);
+    try {
+      localStorage.setItem(CONTRAST_KEY, contrast.checked ? "on" : "off");
+    } catch {
+      // not remembered: the switch holds for this visit
     }
-    if (key in CONTROL_KEYS) return altKey ? NO_CHARACTER : CONTROL_KEYS[key];
-    const characters = [...key];
-    if (characters.length !== 1) return null;
-    // Both together are AltGr on some systems: the character it gives is the key.
-    if (altKey && !ctrlKey) {
-      const scan = ALT_SCAN_CODES.get(key.toUpperCase());
-      return NO_CHARACTER + (scan ?? 0);
-    }
-    if (ctrlKey && !altKey) {
-      // Ctrl-C stays the browser's copy, as it is the terminal's interrupt and never a key.
-      const letter = key.toUpperCase();
-      if (letter < "A" || letter > "Z" || letter === "C" || shiftKey) return null;
-      return letter.charCodeAt(0) - 64;
-    }
-    return characters[0].codePointAt(0);
+  });
+
+  function say(text) {
+    const line = document.createElement("p");
+    line.textContent = text;
+    announcer.replaceChildren(line);
   }
 
   let audio = null;  // made at the first key, as browsers allow sound only after one
@@ -79,18 +83,25 @@
 
   let compiled = null;    // the program, compiled once
   let vocabulary = null;  // the vocabulary files' bytes by name, null for a file that did not come
-  let page = null;        // the running program's page object
+  let run = null;         // the running program's run, null when none runs
+  let keyTable = null;    // the program's key codes, from its first start
 
-  // The page object for one run of the program.
-  function makePage() {
+  // One run of the program: the page object whose methods it calls (page_calls.md lists them),
+  // and typed, which queues a key's code for it.
+  function makeRun() {
     const keys = [];      // codes of the keys typed and not yet taken, oldest first
     let wake = null;      // ends the program's wait for a key
     let printing = false; // a print dialog is waiting to open
+    let modes = null;     // the modes as last told, by name
 
-    return {
-      typed(code) {
-        keys.push(code);
-        if (wake) wake();
+    function typed(code) {
+      keys.push(code);
+      if (wake) wake();
+    }
+
+    const calls = {
+      keyTable(text) {
+        keyTable = readTable(text);
       },
       drawRow(row, text, cells, colours) {
         const spans = [];
@@ -138,6 +149,8 @@
         return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
       },
       showPrint(text) {
+        printHead.textContent = `VERSIMACCHINATORE — ${new Date().toLocaleDateString("it-IT",
+          { day: "numeric", month: "long", year: "numeric" })}`;
         printArea.textContent = text;
       },
       offerPrint() {
@@ -149,8 +162,26 @@
           window.print();
         }, 0);
       },
-      announce(text) {
-        announcer.textContent = text;
+      // The screen's text to read, one line each: the reading view shows it, and a screen
+      // reader is told it, line by line.
+      showText(text) {
+        poemView.replaceChildren(...text.split("\n").map((line) => {
+          const paragraph = document.createElement("p");
+          paragraph.textContent = line;
+          return paragraph;
+        }));
+      },
+      modes(professional, auto, colour) {
+        const now = { professional, auto, colour };
+        modesLine.textContent = MODES.map(({ name, label }) => `${label}: ${now[name] ? "sì" : "no"}`).join(" · ");
+        for (const button of keyButtons.querySelectorAll("[data-mode]")) {
+          button.setAttribute("aria-pressed", String(Boolean(now[button.dataset.mode])));
+        }
+        const changed = modes === null ? [] : MODES.filter(({ name }) => Boolean(now[name]) !== Boolean(modes[name]));
+        if (changed.length > 0) {
+          say(changed.map(({ name, announced }) => `${announced} ${now[name] ? "attivato" : "disattivato"}.`).join(" "));
+        }
+        modes = now;
       },
       counts(polls, bells) {
         status.polls = polls;
@@ -166,22 +197,45 @@
         offerRestart(message);
       },
     };
+    return { calls, typed };
   }
 
+  // After the end only the restart button can be reached: the grid and the command buttons no
+  // longer take the focus.
   function offerRestart(message) {
-    page = null;
+    run = null;
+    note.hidden = true;
     endText.textContent = message;
     end.hidden = false;
+    keyButtons.inert = true;
+    screen.removeAttribute("tabindex");
+    say(message);
     restart.focus();
   }
 
-  async function fetchVocabularyFile(name) {
+  // A vocabulary file's bytes, or the reason why it did not come (the program then reports the
+  // file as missing, as it would on a disk).
+  // again: the file failed before, so no copy that the browser may hold is taken.
+  async function fetchVocabularyFile(name, again) {
     try {
-      const response = await fetch("DATI/" + name);
-      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+      const response = await fetch("DATI/" + name, again ? { cache: "no-cache" } : {});
+      if (!response.ok) return { reason: `HTTP ${response.status}${response.statusText ? " " + response.statusText : ""}` };
+      return { bytes: new Uint8Array(await response.arrayBuffer()) };
     } catch {
-      return null;
+      return { reason: "rete non raggiungibile" };
     }
+  }
+
+  // Fetches the files that are still missing; says beside the grid which did not come, and why.
+  async function fetchVocabulary() {
+    const files = await Promise.all(VOCABULARY.map((name, i) =>
+      (vocabulary?.[i] ? { bytes: vocabulary[i] } : fetchVocabularyFile(name, vocabulary !== null))));
+    vocabulary = files.map((file) => file.bytes ?? null);
+    const failed = files.flatMap((file, i) => (file.reason ? [`DATI/${VOCABULARY[i]} (${file.reason})`] : []));
+    fault.textContent = failed.length === 1
+      ? `Il file del vocabolario ${failed[0]} non si è potuto scaricare.`
+      : `I file del vocabolario ${failed.join(", ")} non si sono potuti scaricare.`;
+    fault.hidden = failed.length === 0;
   }
 
   async function compileProgram() {
@@ -194,21 +248,27 @@
     }
   }
 
-  // Starts the program afresh, from what was fetched at the first start: a restart needs no
-  // network.
+  // Starts the program afresh, from what was fetched before: a restart needs the network only
+  // for a vocabulary file that did not come.
   async function start() {
     end.hidden = true;
+    note.hidden = true;
+    keyButtons.inert = false;
+    screen.tabIndex = 0;
     status.state = "running";
     status.exitStatus = null;
     status.polls = 0;
     status.bells = 0;
     rows.forEach((row) => row.replaceChildren());
+    poemView.replaceChildren();
     printArea.textContent = "";
-    announcer.textContent = "";
-    page = makePage();
+    printHead.textContent = "";
+    announcer.replaceChildren();
+    run = makeRun();
+    if (document.activeElement === restart || document.activeElement === document.body) screen.focus();
     await createVersimacchinatore({
       arguments: args,
-      page,
+      page: run.calls,
       instantiateWasm(imports, received) {
         WebAssembly.instantiate(compiled, imports).then((instance) => received(instance, compiled));
         return {};
@@ -226,26 +286,39 @@
   }
 
   document.addEventListener("keydown", (event) => {
-    if (page === null || scripted) return;
-    const code = keyCode(event);
+    if (run === null || scripted || keyTable === null) return;
+    const browsers = leftToBrowser(event);
+    if (browsers && (event.key === "Enter" || event.key === " ") && !(event.altKey || event.ctrlKey || event.metaKey)) return;
+    const code = keyCode(event, keyTable);
     if (code === null) return;
-    event.preventDefault();
+    if (!browsers) event.preventDefault();
     wakeAudio();
-    page.typed(code);
+    run.typed(code);
   });
-  document.getElementById("keys").addEventListener("click", (event) => {
+  keyButtons.addEventListener("click", (event) => {
     const key = event.target.closest("button")?.dataset.key;
-    if (key === undefined || page === null || scripted) return;
+    if (key === undefined || run === null || scripted) return;
     wakeAudio();
-    page.typed(key.codePointAt(0));
+    run.typed(key.codePointAt(0));
   });
   // Before the program ever loaded, starting again is loading the page again.
-  restart.addEventListener("click", () => (compiled === null ? location.reload() : start()));
+  restart.addEventListener("click", async () => {
+    if (compiled === null) {
+      location.reload();
+      return;
+    }
+    await fetchVocabulary();
+    await start();
+  });
 
-  Promise.all([compileProgram(), Promise.all(VOCABULARY.map(fetchVocabularyFile))])
-    .then(([program, files]) => {
+  // The page keeps working without the network once it has been loaded.
+  if ("serviceWorker" in navigator && !scripted) {
+    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+  }
+
+  Promise.all([compileProgram(), fetchVocabulary()])
+    .then(([program]) => {
       compiled = program;
-      vocabulary = files;
       return start();
     })
     .catch((error) => offerRestart("Il programma non si è potuto caricare: " + error));

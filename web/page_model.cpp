@@ -1,6 +1,9 @@
+// The page's rows worked out: runs of one colour, row texts, the print area, a typed character's
+// key text and what is announced at a poll.
 #include "web/page_model.h"
 
 #include "charset/cp437.h"
+#include "device_interface/key_codes.h"
 
 namespace vm {
 
@@ -11,10 +14,13 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 bool isBlank(const Cell& cell) { return cp437Glyph(cell.character) == U' '; }
 
-// The row's text without the blanks at its end.
+constexpr std::size_t kStatusRow = 0;
+
+// The row's text without the blanks at its ends.
 std::string trimmedText(const std::string& text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
 }  // namespace
@@ -73,16 +79,77 @@ std::string printAreaText(const PrintArea& area) {
     return area.text + cp437Utf8(static_cast<std::uint8_t>(kLineBreak[0]));
 }
 
-std::string keyTextOfCharacter(char32_t character) {
-    if (character < 0x80) return std::string(1, static_cast<char>(character));
-    int byte = cp437ByteOf(character);
-    if (byte < 0) return std::string(2, '\0');
-    return std::string(1, static_cast<char>(byte));
+std::string keyOfPageCode(int code) {
+    if (code < 0) return {};
+    if (code >= kPageNoCharacter) return noCharacterKey(code - kPageNoCharacter);
+    return keyTextOfCharacter(static_cast<char32_t>(code));
 }
+
+namespace {
+
+// The key table's JSON, written once when the program is compiled.
+struct KeyTableText {
+    char text[1024] = {};
+    std::size_t size = 0;
+
+    constexpr void add(std::string_view part) {
+        for (char c : part) text[size++] = c;
+    }
+    constexpr void addNumber(int number) {
+        char digits[8] = {};
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        while (count > 0) text[size++] = digits[--count];
+    }
+    // "name":number, with a comma before all but the first of its object.
+    constexpr void addEntry(bool first, std::string_view name, int number) {
+        add(first ? "\"" : ",\"");
+        add(name);
+        add("\":");
+        addNumber(number);
+    }
+};
+
+constexpr KeyTableText makeKeyTable() {
+    KeyTableText table;
+    table.add("{\"noCharacter\":");
+    table.addNumber(kPageNoCharacter);
+    table.add(",\"named\":{");
+    bool first = true;
+    for (const NamedKey& key : kNamedKeys) {
+        table.addEntry(first, key.name, key.scanCode);
+        first = false;
+    }
+    table.add("},\"control\":{");
+    first = true;
+    for (const ControlKey& key : kControlKeys) {
+        table.addEntry(first, key.name, key.code);
+        first = false;
+    }
+    table.add("},\"alt\":{");
+    first = true;
+    for (const AltRow& row : kAltRows) {
+        for (std::size_t i = 0; i < row.keys.size(); ++i) {
+            table.addEntry(first, row.keys.substr(i, 1), row.firstScanCode + static_cast<int>(i));
+            first = false;
+        }
+    }
+    table.add("}}");
+    return table;
+}
+
+constexpr KeyTableText kKeyTable = makeKeyTable();
+
+}  // namespace
+
+std::string pageKeyTable() { return std::string(kKeyTable.text, kKeyTable.size); }
 
 std::string announcementAtPoll(Announcer& announcer, const Grid& grid) {
     std::vector<std::size_t> changed;
-    for (std::size_t r = 0; r < grid.size(); ++r) {
+    for (std::size_t r = kStatusRow + 1; r < grid.size(); ++r) {
         std::string text = rowText(grid[r]);
         if (text == announcer.rows[r]) continue;
         announcer.rows[r] = std::move(text);

@@ -1,6 +1,7 @@
 // What the browser page shows, worked out without a browser: each screen row as runs of one
-// colour, the print area's text, the key a typed character stands for, and what a screen reader
-// is told after each burst of writing.
+// colour, the print area's text, the page's key codes and the table of them it is sent, and
+// the screen's text that is shown for reading and told to a screen reader after each burst of
+// writing.
 #pragma once
 
 #include <cstdint>
@@ -38,20 +39,29 @@ void addPrinterBytes(PrintArea& area, std::string_view bytes);
 // The area's text as it stands, a carriage return still held shown as its glyph.
 std::string printAreaText(const PrintArea& area);
 
-// The key-poll text of a typed character, as the terminal gives it: ASCII as itself, any other
-// character as the byte whose glyph it is, or code 0 then 0 when no byte has it.
-std::string keyTextOfCharacter(char32_t character);
+// The page's code for a key: a typed character is its code point; a key without a character is
+// this plus its PC scan code, all codes of characters being below it.
+inline constexpr int kPageNoCharacter = 0x110000;
 
-// What a screen reader is told: at each key poll, the text of the rows whose text changed since
-// the last poll, when they are two or more (the title, a finished poem, the fatal report). A
-// single row that changes from poll to poll (the rotating menu, the countdown) is left to be
-// read on demand, and a redraw in other colours changes no text.
+// The key-poll text of the page's code for a key; "" for a negative code (no key).
+std::string keyOfPageCode(int code);
+
+// The table the page turns key events into codes with, as JSON: {"noCharacter": the code
+// above, "named": {browser key name: scan code}, "control": {"Enter": 13, ...}, "alt": {key:
+// scan code of Alt with it}}.
+std::string pageKeyTable();
+
+// What is shown for reading and told to a screen reader: at each key poll, the text of the
+// rows below the status line whose text changed since the last poll, when they are two or more
+// (the title, a finished poem, the fatal report). The status line (row 1: the banner, the
+// stanza count, the rotating menu) is never told, a single row that changes from poll to poll
+// (the countdown) is left to be read on demand, and a redraw in other colours changes no text.
 struct Announcer {
     // Each row's text at the last poll; at first a blank screen's.
     std::vector<std::string> rows = std::vector<std::string>(kRows, std::string(kColumns, ' '));
 };
-// The text to announce at this poll, "" when there is none: the changed rows, blanks at their
-// ends left out, one line each, empty lines left out.
+// The text to announce at this poll, "" when there is none: the changed rows, the blanks at
+// both their ends left out, one line each, empty lines left out.
 std::string announcementAtPoll(Announcer& announcer, const Grid& grid);
 
 }  // namespace vm

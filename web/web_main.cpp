@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "device_interface/exit_status.h"
 #include "driver/program.h"
+#include "replay/replay_options.h"
 #include "web/browser_devices.h"
 
 namespace {
-
-constexpr int kBadOptions = 2;      // the address's options could not be read
-constexpr int kPoweredOff = 3;      // a scripted run used up its polls, as the replay reports
-constexpr int kInternalError = 70;  // the program failed in a way it does not know
 
 EM_JS(void, pageRefuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
 
@@ -31,19 +29,21 @@ int main(int argc, char** argv) {
         script.emplace();
         if (!vm::parseReplayOptions(args, *script, error)) {
             pageRefuse(error.c_str());
-            return kBadOptions;
+            return vm::kStatusUsage;
         }
     }
     vm::BrowserDevices devices(std::move(script));
     int status;
     try {
         auto program = std::make_unique<vm::Program>();
+        devices.watchModes({&program->modes.professionalMode, &program->modes.autoMode,
+                            &program->modes.colourMode});
         status = vm::runProgram(*program, devices);
     } catch (const vm::PowerOff&) {
-        status = kPoweredOff;
+        status = vm::kStatusPoweredOff;
     } catch (const std::exception& error) {
         pageRefuse(error.what());
-        status = kInternalError;
+        status = vm::kStatusInternal;
     }
     devices.finish(status);
     return status;

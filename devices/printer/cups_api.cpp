@@ -1,3 +1,4 @@
+// Loading libcups and its functions by name, once, when the first byte is printed.
 #include "devices/printer/cups_api.h"
 
 #include <dlfcn.h>

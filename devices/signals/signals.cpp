@@ -1,7 +1,11 @@
+// The ending signals noted for the key polls, the crash signals' rescue of the terminal, and the
+// signals held while the terminal is changed.
 #include "devices/signals/signals.h"
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,10 +17,13 @@ namespace vm {
 namespace {
 
 volatile std::sig_atomic_t endSignal = 0;
+volatile std::sig_atomic_t resized = 0;  // set by a resize of the terminal, until looked at
 // Written by the handlers and read by other code only through the pointer given out; a
 // sig_atomic_t is an int here, which is what the libraries that wait on it take.
 std::sig_atomic_t interruptFlag = 0;
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
+// The connection that an ending signal shuts down, -1 for none; written only outside handlers.
+std::sig_atomic_t cutDescriptor = -1;
 
 // The terminal as the handlers put it back; filled before rescueArmed is set, and never changed
 // while it is set.
@@ -24,6 +31,8 @@ termios rescueMode{};
 char rescueBytes[512];
 std::size_t rescueLength = 0;
 volatile std::sig_atomic_t rescueArmed = 0;
+// Set while the terminal is given back at the end, which the timer bounds (SIGALRM).
+volatile std::sig_atomic_t endBounded = 0;
 
 // Puts the terminal back with async-signal-safe calls only: its mode first, then the bytes that
 // undo the program's settings, unless the terminal takes no output now (a handler must not wait).
@@ -43,24 +52,50 @@ void rescueTerminal() {
 
 extern "C" void noteEndSignal(int signal) {
     interruptFlag = 1;
+    if (const int cut = cutDescriptor; cut >= 0) shutdown(cut, SHUT_RDWR);
     if (endSignal == 0) {
         endSignal = signal;
-        return;
+        // While the terminal is being given back, a write to it may be what holds the end up.
+        if (endBounded == 0) return;
     }
     // The end that the first signal asked for is stuck in a wait: this one ends the program.
     rescueTerminal();
-    _exit(kSignalStatusBase + signal);
+    _exit(kStatusSignalBase + signal);
 }
 
-extern "C" void rescueOnCrash(int signal) {
+extern "C" void noteResize(int) { resized = 1; }
+
+extern "C" void rescueOnDeadlySignal(int signal) {
+    if (signal == SIGALRM && endBounded != 0) {
+        // The terminal did not take the end in its time: the end is left unfinished, a failure
+        // unless a signal asked for it.
+        rescueTerminal();
+        _exit(endSignal != 0 ? kStatusSignalBase + endSignal : kStatusFailure);
+    }
     rescueTerminal();
-    // The handler is back to the default action (SA_RESETHAND) and the signal is held while it
-    // runs: raised again, it ends the program as soon as the handler returns.
+    // Back to the default action, with the signal held while the handler runs: raised again, it
+    // ends the program as soon as the handler returns.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
     raise(signal);
 }
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the program: the crashes, and those that another
+// program or a resource limit sends.
+constexpr int kDeadlySignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGSYS,
+                                  SIGTRAP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+void catchDeadly(int signal) {
+    struct sigaction action {};
+    action.sa_handler = rescueOnDeadlySignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
@@ -72,16 +107,36 @@ void installEndSignals() {
         action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
         sigaction(signal, &action, nullptr);
     }
-    for (int signal : kCrashSignals) {
-        struct sigaction action {};
-        action.sa_handler = rescueOnCrash;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(signal, &action, nullptr);
-    }
+    struct sigaction resize {};
+    resize.sa_handler = noteResize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = 0;
+    sigaction(SIGWINCH, &resize, nullptr);
+    for (int signal : kDeadlySignals) catchDeadly(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchDeadly(signal);
+}
+
+void boundTheEnd(int milliseconds) {
+    endBounded = 1;
+    itimerval timer{};
+    timer.it_value.tv_sec = milliseconds / 1000;
+    timer.it_value.tv_usec = (milliseconds % 1000) * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void endIsDone() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    endBounded = 0;
 }
 
 int pendingEndSignal() { return endSignal; }
+
+bool resizedSinceLastLook() {
+    if (resized == 0) return false;
+    resized = 0;
+    return true;
+}
 
 void checkEndSignal() {
     if (endSignal != 0) throw SignalEnd{endSignal};
@@ -99,6 +154,8 @@ SignalsHeld::SignalsHeld() {
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
 
 int* waitInterrupted() { return &interruptFlag; }
+
+int* descriptorToCut() { return &cutDescriptor; }
 
 void armTerminalRescue(const termios& found, std::string_view undo) {
     rescueArmed = 0;

@@ -3,11 +3,14 @@
 // the entry point catches to restore the terminal, finish the print job and exit with status
 // 128 + signal. No handler asks for restarted system calls, so a wait on the keyboard wakes up.
 //
-// Two cases cannot take that path, and end in the handler itself with the terminal put back by
+// Three cases cannot take that path, and end in the handler itself with the terminal put back by
 // async-signal-safe calls alone: a second ending signal, which comes when the first one's end is
-// stuck (a print spooler that never answers the job's last request), and a crash signal
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), after which the program then dies of that signal
-// as it would have, its exit status and core dump true.
+// stuck (a print spooler that never answers the job's last request); an ending signal while the
+// terminal is being given back, which a terminal that takes no output can hold up; and every
+// other signal whose default action ends the program (the crashes SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT, SIGSYS, SIGTRAP, and SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals), after which the program
+// dies of that signal as it would have, its exit status and core dump true.
 #pragma once
 
 #include <signal.h>
@@ -15,23 +18,27 @@
 
 #include <string_view>
 
-namespace vm {
+#include "device_interface/exit_status.h"
 
-inline constexpr int kSignalStatusBase = 128;  // exit status after a signal: 128 + its number
+namespace vm {
 
 // Thrown out of a device call once an ending signal has arrived.
 struct SignalEnd {
     int signal;
 };
 
-// Installs the handlers of the ending and the crash signals. Call it before the terminal library
-// starts, so that the library keeps its hands off these signals. The ending signals are caught
-// even when the parent process ignored them: a program that lives on its terminal has nothing
-// left to do once the terminal hangs up.
+// Installs the handlers of the ending signals, the resize and the other deadly signals. Call it
+// before the terminal library starts, so that the library keeps its hands off these signals. The
+// ending signals are caught even when the parent process ignored them: a program that lives on its
+// terminal has nothing left to do once the terminal hangs up.
 void installEndSignals();
 
 // The ending signal that has arrived, or 0.
 int pendingEndSignal();
+
+// Whether the terminal has been resized (SIGWINCH, whose handler is installed with the others and
+// keeps the terminal library's own out) since the last call.
+bool resizedSinceLastLook();
 
 // Throws SignalEnd when an ending signal has arrived.
 void checkEndSignal();
@@ -57,6 +64,19 @@ private:
 // through an int (the spooler's connect) or that looks at it in its own callback. The waiter
 // clears it before it waits, so that only a signal that comes during the wait ends it.
 int* waitInterrupted();
+
+// Where a waiter keeps the descriptor of a connection it waits on, or -1: an ending signal shuts
+// it down (shutdown(2), which a handler may call), so that a library's wait on it that restarts
+// after the signal (the spooler's answer in libcups) ends at once all the same. The waiter puts
+// -1 back before it closes the descriptor.
+int* descriptorToCut();
+
+// Bounds the giving back of the terminal at the end, which a terminal that takes no output could
+// hold up for ever: until endIsDone(), an ending signal ends the program at once, and so does the
+// passing of the milliseconds given, with status 128 + the signal that came, or 1 when none came
+// (the end is then left unfinished), the terminal's mode put back by the handler.
+void boundTheEnd(int milliseconds);
+void endIsDone();
 
 // What the handlers put back when they end the program with the terminal still taken over: the
 // terminal's mode as it was found, and the bytes that undo what the program turned on (colours,

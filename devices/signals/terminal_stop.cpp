@@ -1,3 +1,4 @@
+// The Ctrl-Z wrapper: the terminal put back before the stop and taken again after it.
 #include "devices/signals/terminal_stop.h"
 
 #include <signal.h>

@@ -1,10 +1,9 @@
-// The waits for a key on the real terminal: one key press read to its end through the terminal
-// library, and sleeps in the kernel until input comes, a deadline passes or a signal ends the
-// wait. Templates over what a resize redraws and what is looked at around every sleep, so that the
+// The waits for a key on the real terminal: one key press read to its end from the keyboard's
+// bytes, and sleeps in the kernel until input comes, a deadline passes or a signal ends the
+// wait. Templates over what Ctrl-L redraws and what is looked at around every sleep, so that the
 // class that owns the terminal plugs its own in.
 #pragma once
 
-#include <curses.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,86 +15,76 @@
 
 #include "device_interface/device_pace.h"
 #include "devices/signals/signals.h"
+#include "devices/terminal/key_reader.h"
 #include "devices/terminal/terminal_codes.h"
 
 namespace vm {
 
 using MonotonicClock = std::chrono::steady_clock;
 
-// An Escape alone is told apart from the start of an escape sequence by this wait.
-inline constexpr int kEscapeDelayMs = 25;
-// One poll's wait in the terminal library's unit.
+// An Escape alone is told apart from the start of an escape sequence by this wait, which is also
+// the longest pause between two bytes of one sequence.
+inline constexpr int kEscapeDelayMs = 100;
+// Ctrl-L: the terminal's own repaint, never a key of the program.
+inline constexpr char kRepaintKey[] = "\x0c";
+// One poll's wait, in milliseconds.
 inline constexpr int kPollWaitMs = static_cast<int>(kPollTime.count());
 
-inline int elapsedMs(MonotonicClock::time_point since) {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - since)
-            .count());
-}
+// How a key read went: a key, nothing within the time (or only bytes that make no key), the end
+// of input, or a terminal that has hung up or gives errors.
+enum class Read { key, none, ended, hungUp };
 
-// How a key read went: a key, nothing within the time, or the keyboard has gone.
-enum class Read { key, none, closed };
-
-// Where keys are read: the window, and the form of the terminal's mouse reports.
+// Where keys are read: the keyboard's bytes, and the form of the terminal's mouse reports.
 struct KeySource {
-    WINDOW* window;
+    KeyReader reader;
     MouseReport mouse;
+    // The keyboard: readable, at its end (a read gave nothing), or gone (it has hung up, or gives
+    // errors).
+    Read input = Read::none;
 };
 
-// The rest of a key press, read within waitMs: a resize on the way redraws the screen through
-// redraw and is no part of it.
-template <typename Redraw>
-KeyRead readMore(WINDOW* keys, int waitMs, Redraw redraw) {
-    for (;;) {
-        wtimeout(keys, waitMs);
-        wint_t code = 0;
-        const int kind = wget_wch(keys, &code);
-        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
-            redraw();
-            continue;
+// The bytes that have come from the keyboard within waitMs (a negative wait: until some come or
+// a signal comes), "" when none; notes in source.input when the keyboard has ended or gone.
+inline std::string moreInput(KeySource& source, int waitMs) {
+    if (source.input != Read::none) return "";
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, waitMs) <= 0) return "";  // the time, or a signal
+    if ((in.revents & POLLIN) != 0) {
+        char bytes[4096];
+        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n > 0) return std::string(bytes, static_cast<std::size_t>(n));
+        if (n == 0) {
+            // Nothing to read: a terminal that has hung up says so beside it.
+            const bool gone = (in.revents & (POLLHUP | POLLERR)) != 0;
+            source.input = gone ? Read::hungUp : Read::ended;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            source.input = Read::hungUp;
         }
-        if (kind == KEY_CODE_YES) return {KeyRead::Kind::keyCode, static_cast<int>(code)};
-        if (kind == OK) return {KeyRead::Kind::character, static_cast<int>(code)};
-        return {};
+        return "";
     }
+    if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) source.input = Read::hungUp;
+    return "";
 }
 
-// One key press from the terminal library, begun within timeoutMs and read to its end; a resize
-// redraws the screen through redraw and counts as no key.
+// One key press, begun within timeoutMs and read to its end; Ctrl-L redraws the screen through
+// redraw and counts as no key. Bytes that are not valid in the locale's character set are
+// dropped, and reading goes on.
 template <typename Redraw>
-Read readOneKey(const KeySource& source, int timeoutMs, std::string& key, Redraw redraw) {
-    WINDOW* keys = source.window;
-    wtimeout(keys, timeoutMs);
-    MonotonicClock::time_point start = MonotonicClock::now();
-    wint_t code = 0;
-    errno = 0;
-    int kind = wget_wch(keys, &code);
-    if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
-        // The library has taken the new size (LINES, COLS) without drawing anything.
+Read readOneKey(KeySource& source, int timeoutMs, std::string& key, Redraw redraw) {
+    const MoreBytes more = [&source](int waitMs) { return moreInput(source, waitMs); };
+    const KeyRead first = source.reader.read(timeoutMs, more);
+    if (first.kind == KeyRead::Kind::nothing) {
+        return source.input == Read::none || source.reader.holds() ? Read::none : source.input;
+    }
+    key = decodeKeyPress(
+        first, [&source, &more](int waitMs) { return source.reader.read(waitMs, more); },
+        [&source](const KeyRead& read) { source.reader.giveBack(read); }, source.mouse,
+        kEscapeDelayMs);
+    if (key == kRepaintKey) {
         redraw();
         return Read::none;
     }
-    if (kind == KEY_CODE_YES || kind == OK) {
-        const KeyRead first{
-            kind == KEY_CODE_YES ? KeyRead::Kind::keyCode : KeyRead::Kind::character,
-            static_cast<int>(code)};
-        key = decodeKeyPress(
-            first, [keys, &redraw](int waitMs) { return readMore(keys, waitMs, redraw); },
-            [](const KeyRead& read) {
-                if (read.kind == KeyRead::Kind::keyCode) {
-                    ungetch(read.code);
-                } else {
-                    unget_wch(static_cast<wchar_t>(read.code));
-                }
-            },
-            source.mouse, kEscapeDelayMs);
-        return Read::key;
-    }
-    // Nothing came. Before the time was up and not because of a signal, the input has ended
-    // (the terminal has hung up or gives errors): waiting again would fail at once again.
-    if (errno == EINTR || pendingEndSignal() != 0) return Read::none;
-    if (timeoutMs < 0 || elapsedMs(start) + 1 < timeoutMs) return Read::closed;
-    return Read::none;
+    return key.empty() ? Read::none : Read::key;
 }
 
 inline timespec timespecOf(MonotonicClock::duration length) {
@@ -109,14 +98,16 @@ inline timespec timespecOf(MonotonicClock::duration length) {
 // wake-up, with the signals that end a wait held back until the sleep lets them through: it
 // raises SignalEnd after an ending signal and repaints after a stop.
 template <typename Redraw, typename Look>
-Read awaitKey(const KeySource& keys, MonotonicClock::time_point deadline, std::string& key,
-              Redraw redraw, Look look) {
+Read awaitKey(KeySource& keys, MonotonicClock::time_point deadline, std::string& key, Redraw redraw,
+              Look look) {
     for (;;) {
         {
             SignalsHeld held;
             look();
-            // What the library holds already (the rest of an escape sequence), or a resize.
-            if (readOneKey(keys, 0, key, redraw) == Read::key) return Read::key;
+            // What has come already, or is held from the last key press.
+            const Read now = readOneKey(keys, 0, key, redraw);
+            if (now != Read::none) return now;
+            if (keys.reader.holds()) continue;
             timespec timeout{};
             timespec* limit = nullptr;
             if (deadline != MonotonicClock::time_point::max()) {
@@ -128,7 +119,7 @@ Read awaitKey(const KeySource& keys, MonotonicClock::time_point deadline, std::s
             pollfd input{STDIN_FILENO, POLLIN, 0};
             if (ppoll(&input, 1, limit, &held.open()) <= 0) continue;  // a signal, or the time
         }
-        // Input has come: read as a poll reads, which tells a keyboard that has gone from a key.
+        // Input has come: a key press begun now is read to its end.
         const Read read = readOneKey(keys, kPollWaitMs, key, redraw);
         if (read != Read::none) return read;
     }

@@ -1,3 +1,4 @@
+// The screen's control strings, read once from terminfo for the terminal in use.
 #include "devices/terminal/screen_codes.h"
 
 #include "devices/terminal/terminfo.h"

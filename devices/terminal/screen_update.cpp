@@ -1,3 +1,4 @@
+// The bytes of a screen update: the rows that changed, their colours and glyphs, the cursor.
 #include "devices/terminal/screen_update.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ bool rewrite(const Picture& after, int row, int from, int to, const TerminalStat
              const GlyphEncoding& encoding, std::string& out) {
     if (!state.penKnown) return false;
     for (int column = from; column < to; ++column) {
-        const Look& look = after.at(row, column);
+        const Look look = after.at(row, column);
         if (look.pen != state.pen && !blankFitsPen(look, state)) return false;
         out += glyphBytes(look.glyph, encoding);
     }
@@ -129,7 +130,8 @@ bool eraseRest(const Picture& before, const Picture& after, int row, int column,
                const ScreenCodes& codes, TerminalState& state, std::string& out) {
     if (!codes.erasesToBlack || codes.clearToEnd.empty()) return false;
     int last = column;
-    for (int c = column; c < after.columns; ++c) {
+    // Beyond the kept columns every cell is blank before and after.
+    for (int c = column; c < after.keptColumns; ++c) {
         if (!isBlank(after.at(row, c))) return false;
         if (!sameLook(before.at(row, c), after.at(row, c))) last = c;
     }
@@ -162,30 +164,36 @@ Picture pictureOf(const Grid& grid, int rows, int columns, int colours,
     picture.columns = std::max(columns, 0);
     Pen blank{static_cast<short>(colours > 0 ? cellStyle(7, colours).foreground : -1), false,
               false};
-    picture.cells.assign(static_cast<std::size_t>(picture.rows * picture.columns),
-                         Look{U' ', blank});
+    picture.beyond = Look{U' ', blank};
     if (picture.rows == 0 || picture.columns == 0) return picture;
-    auto cell = [&picture](int row, int column) -> Look& {
-        return picture.cells[static_cast<std::size_t>(row * picture.columns + column)];
+    for (int row = 0; row < std::min(kRows, picture.rows); ++row) picture.keptRows.push_back(row);
+    if (picture.rows > kRows) picture.keptRows.push_back(picture.rows - 1);
+    picture.keptColumns = std::min(kColumns, picture.columns);
+    picture.cells.assign(picture.keptRows.size() * static_cast<std::size_t>(picture.keptColumns),
+                         picture.beyond);
+    auto cell = [&picture](std::size_t index, int column) -> Look& {
+        return picture.cells[index * static_cast<std::size_t>(picture.keptColumns) +
+                             static_cast<std::size_t>(column)];
     };
     for (int row = 0; row < std::min(kRows, picture.rows); ++row) {
-        for (int column = 0; column < std::min(kColumns, picture.columns); ++column) {
+        for (int column = 0; column < picture.keptColumns; ++column) {
             const Cell& source = grid[row][column];
             CellStyle style = cellStyle(source.colour, colours > 0 ? colours : 8);
-            cell(row, column) = Look{
+            cell(static_cast<std::size_t>(row), column) = Look{
                 shownGlyph(source.character, encoding),
                 Pen{static_cast<short>(colours > 0 ? style.foreground : -1), style.bold, false}};
         }
     }
     if (hidesText(grid, picture.rows, picture.columns, encoding)) {
-        // The notice is the reverse of white on black: with 8 colours, not bold.
+        // The notice is the reverse of white on black: with 8 colours, not bold. It spans the
+        // last row up to the grid's width.
         Pen notice{static_cast<short>(colours > 0 ? cellStyle(15, colours).foreground : -1), false,
                    true};
         constexpr int kNoticeLength = sizeof kTooSmallNotice - 1;
-        for (int column = 0; column < picture.columns; ++column) {
+        for (int column = 0; column < picture.keptColumns; ++column) {
             char32_t glyph =
                 column < kNoticeLength ? static_cast<char32_t>(kTooSmallNotice[column]) : U' ';
-            cell(picture.rows - 1, column) = Look{glyph, notice};
+            cell(picture.keptRows.size() - 1, column) = Look{glyph, notice};
         }
     }
     return picture;
@@ -198,9 +206,10 @@ bool sameLook(const Look& a, const Look& b) {
 std::string updateBytes(const Picture& before, const Picture& after, const ScreenCodes& codes,
                         TerminalState& state) {
     std::string out;
-    for (int row = 0; row < after.rows; ++row) {
-        for (int column = 0; column < after.columns; ++column) {
-            const Look& wanted = after.at(row, column);
+    // Every other cell shows the same in both.
+    for (const int row : after.keptRows) {
+        for (int column = 0; column < after.keptColumns; ++column) {
+            const Look wanted = after.at(row, column);
             if (sameLook(before.at(row, column), wanted)) continue;
             if (eraseRest(before, after, row, column, codes, state, out)) break;
             // The last cell of a terminal that wraps at once would scroll the whole screen up;
@@ -233,8 +242,8 @@ std::string repaintBytes(const Picture& after, const ScreenCodes& codes, Termina
     // What the cleared terminal shows: blanks on black, or, when clearing may leave another
     // background, a glyph no cell has, so that every cell is drawn.
     Picture cleared = after;
-    std::fill(cleared.cells.begin(), cleared.cells.end(),
-              Look{codes.erasesToBlack ? U' ' : U'\0', Pen{}});
+    cleared.beyond = Look{codes.erasesToBlack ? U' ' : U'\0', Pen{}};
+    std::fill(cleared.cells.begin(), cleared.cells.end(), cleared.beyond);
     out += updateBytes(cleared, after, codes, state);
     return out;
 }

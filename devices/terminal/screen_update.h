@@ -32,13 +32,27 @@ struct Look {
 
 // Every cell of the terminal, whatever its size: the grid where it fits, black blanks beyond it,
 // and the too-small notice on the last row while a cell of the grid that is not blank lies
-// beyond the terminal's edge.
+// beyond the terminal's edge. Only the cells that can show anything but a blank are kept: those
+// of the grid's rows and of the terminal's last row, in the grid's columns; so a picture, and
+// the work on it, is no larger for a huge window than for 80 x 25.
 struct Picture {
     int rows = 0;
     int columns = 0;
-    std::vector<Look> cells;  // row after row
-    const Look& at(int row, int column) const {
-        return cells[static_cast<std::size_t>(row * columns + column)];
+    std::vector<int> keptRows;  // the rows whose cells are kept, top to bottom
+    int keptColumns = 0;        // the columns from the left whose cells are kept
+    std::vector<Look> cells;    // the kept cells, row after row
+    Look beyond;                // what every other cell shows
+    Look at(int row, int column) const {
+        if (column < 0 || column >= keptColumns) return beyond;
+        const int grid = static_cast<int>(keptRows.size()) - (rows > kRows ? 1 : 0);
+        int index = -1;
+        if (row >= 0 && row < grid) {
+            index = row;
+        } else if (rows > kRows && row == rows - 1) {
+            index = grid;
+        }
+        if (index < 0) return beyond;
+        return cells[static_cast<std::size_t>(index * keptColumns + column)];
     }
 };
 
@@ -99,7 +113,8 @@ std::string updateBytes(const Picture& before, const Picture& after, const Scree
                         TerminalState& state);
 
 // The bytes that clear the terminal and draw `after` on it whatever it showed before, as after a
-// resize or on the first screen.
+// resize or on the first screen. Where clearing may leave another background, the kept cells are
+// painted on black; the others keep the terminal's own.
 std::string repaintBytes(const Picture& after, const ScreenCodes& codes, TerminalState& state);
 
 }  // namespace vm

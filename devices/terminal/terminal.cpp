@@ -1,11 +1,14 @@
+// The CursesTerminal class: set-up, the screen shown, key polls and waits, bell and hold.
 #include "devices/terminal/terminal.h"
 
 #include <curses.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -28,6 +31,32 @@ namespace {
 
 constexpr int kSendWaitMs = 100;    // a terminal that takes no output is waited for this long,
 constexpr int kMostSendWaits = 10;  // this many times in a row, before the update is given up
+// The longest the end after a signal waits for a terminal that takes no output.
+constexpr int kSignalEndMs = 50;
+
+// The sequences the terminal's description lists for keys, with the library's codes of the keys.
+std::vector<KeyString> listedKeys() {
+    static constexpr struct {
+        const char* name;
+        int code;
+    } kKeys[] = {
+        {"khome", KEY_HOME},    {"kcuu1", KEY_UP},   {"kpp", KEY_PPAGE},      {"kcub1", KEY_LEFT},
+        {"kcuf1", KEY_RIGHT},   {"kend", KEY_END},   {"kcud1", KEY_DOWN},     {"knp", KEY_NPAGE},
+        {"kich1", KEY_IC},      {"kdch1", KEY_DC},   {"ka1", KEY_A1},         {"ka3", KEY_A3},
+        {"kb2", KEY_B2},        {"kc1", KEY_C1},     {"kc3", KEY_C3},         {"kent", KEY_ENTER},
+        {"kbs", KEY_BACKSPACE}, {"kcbt", KEY_BTAB},  {"kmous", KEY_MOUSE},    {"kLFT", KEY_SLEFT},
+        {"kRIT", KEY_SRIGHT},   {"kHOM", KEY_SHOME}, {"kEND", KEY_SEND},      {"kDC", KEY_SDC},
+        {"kIC", KEY_SIC},       {"kNXT", KEY_SNEXT}, {"kPRV", KEY_SPREVIOUS}, {"kri", KEY_SR},
+        {"kind", KEY_SF},
+    };
+    std::vector<KeyString> keys;
+    for (const auto& key : kKeys) keys.push_back({terminfoText(key.name), key.code});
+    for (int n = 1; n <= 63; ++n) {
+        const std::string name = "kf" + std::to_string(n);
+        keys.push_back({terminfoText(name.c_str()), KEY_F(n)});
+    }
+    return keys;
+}
 
 }  // namespace
 
@@ -37,30 +66,17 @@ CursesTerminal::CursesTerminal() {
 
     termios found{};
     const bool modeKnown = tcgetattr(STDIN_FILENO, &found) == 0;
+    // The library takes the size from the description: a window of any size costs it no more.
+    use_env(FALSE);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw std::runtime_error("questo tipo di terminale non si puo' usare");
     set_term(screen_);
-    set_escdelay(kEscapeDelayMs);
     // cbreak, not raw: Ctrl-C stays a signal and never reaches the program as a key.
     cbreak();
     flowControlOff();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // Keys are read through a pad: reading a key refreshes the window it is read through, unless
-    // that is a pad, and nothing else here ever asks the library to draw.
-    keys_ = newpad(1, 1);
-    if (keys_ == nullptr) {
-        endwin();
-        delscreen(screen_);
-        screen_ = nullptr;
-        throw std::runtime_error("questo tipo di terminale non si puo' usare");
-    }
-    keypad(keys_, TRUE);
-    // The mouse key that the description lists is the start of a report with parameters, or of
-    // one of three bytes.
-    mouse_ =
-        terminfoText("kmous").ends_with("<") ? MouseReport::parameters : MouseReport::threeBytes;
     curs_set(0);
     // Sends what the library still holds back of the set-up (an attribute reset among it), so
     // that it cannot reach the terminal later, in the middle of the screen's own updates.
@@ -73,8 +89,16 @@ CursesTerminal::CursesTerminal() {
     }
     codes_ = screenCodesOfTerminal(colours_);
     codes_.glyphs = localeGlyphEncoding();
+    // The mouse key that the description lists is the start of a report with parameters, or of
+    // one of three bytes.
+    keys_ = KeySource{
+        KeyReader(listedKeys(), codes_.glyphs.utf8, kEscapeDelayMs),
+        terminfoText("kmous").ends_with("<") ? MouseReport::parameters : MouseReport::threeBytes};
+    // The keypad sends the sequences its description lists.
+    keypadOn_ = terminfoText("smkx");
+    send(keypadOn_);
     std::string reset = codes_.reset + (colours_ > 0 ? terminfoText("op") : std::string{});
-    wrapLibraryStop(reset);
+    wrapLibraryStop(reset + terminfoText("rmkx"));
     if (modeKnown) {
         armTerminalRescue(found, reset + terminfoText("cnorm") + terminfoText("rmkx") +
                                      terminfoText("smam") + terminfoText("rmcup"));
@@ -106,19 +130,35 @@ bool CursesTerminal::send(const std::string& bytes) {
     return true;
 }
 
+void CursesTerminal::lookAtSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        columns_ = size.ws_col;
+    } else if (rows_ == 0) {
+        rows_ = std::max(LINES, 1);
+        columns_ = std::max(COLS, 1);
+    }
+}
+
 void CursesTerminal::repaint() {
     // The terminal may have moved its old content about while resizing, or been cleared.
-    picture_ = pictureOf(shown_, LINES, COLS, colours_, codes_.glyphs);
+    lookAtSize();
+    picture_ = pictureOf(shown_, rows_, columns_, colours_, codes_.glyphs);
     pictureKnown_ = send(repaintBytes(picture_, codes_, state_));
 }
 
-void CursesTerminal::repaintIfResumed() {
-    if (resumedAfterStop() && drawnOnce_) repaint();
+void CursesTerminal::repaintIfMoved() {
+    const bool resumed = resumedAfterStop();
+    // The library set the terminal up again without the keypad's mode, which it never set.
+    if (resumed) send(keypadOn_);
+    const bool resized = resizedSinceLastLook();
+    if ((resized || resumed) && drawnOnce_) repaint();
 }
 
 void CursesTerminal::show(const Grid& grid) {
     if (screen_ == nullptr) return;
-    repaintIfResumed();
+    repaintIfMoved();
     if (!drawnOnce_ || !pictureKnown_) {
         // The first screen, or one after an update that did not reach the terminal in full.
         shown_ = grid;
@@ -138,9 +178,15 @@ std::string CursesTerminal::keyBefore(MonotonicClock::time_point deadline) {
     if (!inputEnded_) {
         std::string key;
         const Read read = awaitKey(
-            {keys_, mouse_}, deadline, key, [this] { repaint(); }, look);
+            keys_, deadline, key, [this] { repaint(); }, look);
         if (read == Read::key) return key;
-        inputEnded_ = read == Read::closed;
+        if (read == Read::hungUp) {
+            // A terminal gone without its hangup signal ends the program as that signal does.
+            inputEnded_ = true;
+            raise(SIGHUP);
+            checkEndSignal();
+        }
+        inputEnded_ = read == Read::ended;
     }
     // Without a keyboard a wait still takes its time, so that a loop of polls does not spin.
     if (inputEnded_) sleepUntil(deadline, look);
@@ -183,31 +229,39 @@ void CursesTerminal::awaitKeyAfterFatal() {
     if (screen_ == nullptr) return;
     const auto look = [this] { lookAtSignals(); };
     sleepUntil(MonotonicClock::now() + kFatalPause, look);
-    flushinp();
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    keys_.reader.clear();
     pending_.clear();
     if (inputEnded_) return;
+    // A terminal gone ends the wait as the end of input does: the fatal stop's status stands.
     std::string key;
     awaitKey(
-        {keys_, mouse_}, MonotonicClock::time_point::max(), key, [this] { repaint(); }, look);
+        keys_, MonotonicClock::time_point::max(), key, [this] { repaint(); }, look);
 }
 
 void CursesTerminal::lookAtSignals() {
     checkEndSignal();
-    repaintIfResumed();
+    repaintIfMoved();
 }
 
 void CursesTerminal::restore(bool keepScreen) {
     if (screen_ == nullptr) return;
+    // A terminal that takes no output holds the end up no longer than this; after a signal, or
+    // on one, the end is at once.
+    boundTheEnd(pendingEndSignal() != 0 ? kSignalEndMs : kSendWaitMs * kMostSendWaits);
     unwrapLibraryStop();
     // The library never learnt the colour in use, so it is turned off here; the last row is
     // blanked in the terminal's own colours, where the library's leaving puts the cursor.
-    std::string leave = codes_.cursorTo(std::max(LINES, 1) - 1, 0) + codes_.reset;
+    lookAtSize();
+    const std::string lastRow = codes_.cursorTo(rows_ - 1, 0);
+    std::string leave = lastRow + codes_.reset;
     if (colours_ > 0) leave += terminfoText("op");
-    leave += codes_.clearToEnd + terminfoText("cnorm");
+    leave += codes_.clearToEnd + terminfoText("cnorm") + terminfoText("rmkx");
     send(leave);
-    delwin(keys_);
-    keys_ = nullptr;
     endwin();
+    // The library leaves the cursor on the last row it knows of, which is the description's and
+    // not the window's: without a screen of its own to go back to, the terminal is told again.
+    if (terminfoText("rmcup").empty()) send(lastRow);
     disarmTerminalRescue();
     if (keepScreen) {
         std::array<std::string, 16> colourOn;
@@ -219,14 +273,25 @@ void CursesTerminal::restore(bool keepScreen) {
             // With bold standing for the bright colours, each colour first clears the last one.
             if (colours_ < 16) on = reset;
             if (style.bold) on += bold;
-            if (colours_ > 0) on += terminfoText("setaf", style.foreground);
+            if (colours_ > 0) on += terminfoText("setaf", style.foreground) + codes_.background;
         }
-        std::string text = screenDump(shown_, colourOn, reset, codes_.glyphs);
+        // The kept rows stay on black across the screen's width; on a terminal of just that
+        // width which wraps at once, its last column is left out, or the line feed after it
+        // would leave an empty row.
+        KeptBackground background;
+        if (colours_ > 0) {
+            background.black = codes_.background;
+            background.width = std::min(columns_, kColumns);
+            if (columns_ <= kColumns && codes_.autoMargins && !codes_.newlineGlitch)
+                --background.width;
+        }
+        std::string text = screenDump(shown_, colourOn, reset, codes_.glyphs, background);
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }
     delscreen(screen_);
     screen_ = nullptr;
+    endIsDone();
 }
 
 }  // namespace vm

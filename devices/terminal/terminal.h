@@ -2,19 +2,22 @@
 // the keyboard read as key-poll texts, and the bell. The terminal library (ncursesw) sets the
 // terminal up and gives it back, and reads the keys; the screen is drawn here, straight from
 // the terminfo control strings, so that the terminal's colour and cursor carry over from one
-// update to the next. It keeps its own copy of the grid last shown, to redraw the screen after a
-// resize and to leave the last screen on the normal terminal when the program ends.
+// update to the next, and the keys are read from the keyboard's bytes here too. The library is
+// told the terminal's size from its description, never the window's: only the 80 x 25 screen
+// takes memory or work, however large the window. It keeps its own copy of the grid last shown, to
+// redraw the screen after a resize and to leave the last screen on the normal terminal when the
+// program ends.
 #pragma once
 
 #include <chrono>
 #include <string>
 
 #include "device_interface/devices.h"
+#include "devices/terminal/key_wait.h"
 #include "devices/terminal/screen_update.h"
 #include "devices/terminal/terminal_codes.h"
 
 struct screen;
-struct _win_st;
 
 namespace vm {
 
@@ -30,8 +33,9 @@ public:
     // Draws the cells that differ from the grid last shown, then sends the changes at once; a
     // show that changes no cell sends nothing.
     void show(const Grid& grid);
-    // Waits up to 10 ms for a key and returns it at once; "" when none came. A resize is no key:
-    // the screen is redrawn and the wait goes on.
+    // Waits up to 10 ms for a key and returns it at once; "" when none came. A resize, or
+    // Ctrl-L, is no key: the screen is redrawn and the wait goes on. A terminal that hangs up or
+    // gives errors ends the program as its hangup signal does (SignalEnd).
     std::string pollKey();
     // Sleeps until a key comes or `most` polls of 10 ms have passed, and returns the polls that
     // passed without one; the key waits for the next pollKey.
@@ -47,26 +51,29 @@ public:
     void restore(bool keepScreen);
 
 private:
-    // Clears the terminal and draws the kept grid on it, as after a resize.
+    // Clears the terminal and draws the kept grid on it, at the window's size now.
     void repaint();
+    // Takes the window's size now.
+    void lookAtSize();
     // Sends one update's bytes with one write, waiting a little for a terminal that takes no
     // output for now. Returns false when they could not all be sent: what the terminal shows is
     // then not known.
     bool send(const std::string& bytes);
     // Repaints when the program has come back from a stop (Ctrl-Z), after which the terminal
-    // library leaves the screen blank.
-    void repaintIfResumed();
-    // Raises SignalEnd after an ending signal, and repaints after a stop.
+    // library leaves the screen blank, or when the window has been resized.
+    void repaintIfMoved();
+    // Raises SignalEnd after an ending signal, and repaints after a stop or a resize.
     void lookAtSignals();
     // The key that comes before the deadline (time_point::max() for none), or "" when none
     // comes; without a keyboard the wait still lasts to the deadline.
     std::string keyBefore(std::chrono::steady_clock::time_point deadline);
 
     screen* screen_ = nullptr;  // the terminal library's screen; null once restored
-    _win_st* keys_ = nullptr;   // the window keys are read through: a pad, which the library
-                                // never draws on the terminal
-    MouseReport mouse_ = MouseReport::threeBytes;  // how the terminal's mouse reports go on
-    Grid shown_{};                                 // the grid as last given to show
+    KeySource keys_{KeyReader({}, true, kEscapeDelayMs), MouseReport::threeBytes};
+    int rows_ = 0;               // the window's size, as last looked at
+    int columns_ = 0;            //
+    std::string keypadOn_;       // the bytes that make the keypad send its listed sequences
+    Grid shown_{};               // the grid as last given to show
     bool drawnOnce_ = false;     // false until the first show has painted the terminal
     int colours_ = 0;            // 16, 8, or 0 when the terminal's colours cannot be used
     ScreenCodes codes_;          // the terminal's control strings

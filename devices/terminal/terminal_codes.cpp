@@ -1,3 +1,4 @@
+// Key decoding: the terminal's key codes and bytes turned into the program's key-poll texts.
 #include "devices/terminal/terminal_codes.h"
 
 #include <curses.h>
@@ -8,47 +9,45 @@
 #include <cwchar>
 
 #include "charset/cp437.h"
+#include "device_interface/key_codes.h"
 
 namespace vm {
 
 namespace {
 
-constexpr char kNoScanCode[] = {'\0', '\0'};
-
-std::string scanCode(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
 // PC scan codes of the keys without a character; the keypad's corner keys are the same keys.
 int scanCodeOf(int keyCode) {
-    if (keyCode >= KEY_F(1) && keyCode <= KEY_F(10)) return 59 + (keyCode - KEY_F(1));
+    if (keyCode >= KEY_F(1) && keyCode <= KEY_F(10))
+        return scanCodeOfKey("F1") + (keyCode - KEY_F(1));
     switch (keyCode) {
         case KEY_F(11):
-            return 133;
+            return scanCodeOfKey("F11");
         case KEY_F(12):
-            return 134;
+            return scanCodeOfKey("F12");
         case KEY_HOME:
         case KEY_A1:
-            return 71;
+            return scanCodeOfKey("Home");
         case KEY_UP:
-            return 72;
+            return scanCodeOfKey("ArrowUp");
         case KEY_PPAGE:
         case KEY_A3:
-            return 73;
+            return scanCodeOfKey("PageUp");
         case KEY_LEFT:
-            return 75;
+            return scanCodeOfKey("ArrowLeft");
         case KEY_RIGHT:
-            return 77;
+            return scanCodeOfKey("ArrowRight");
         case KEY_END:
         case KEY_C1:
-            return 79;
+            return scanCodeOfKey("End");
         case KEY_DOWN:
-            return 80;
+            return scanCodeOfKey("ArrowDown");
         case KEY_NPAGE:
         case KEY_C3:
-            return 81;
+            return scanCodeOfKey("PageDown");
         case KEY_IC:
-            return 82;
+            return scanCodeOfKey("Insert");
         case KEY_DC:
-            return 83;
+            return scanCodeOfKey("Delete");
         default:
             return 0;
     }
@@ -70,37 +69,18 @@ std::string decodeCursesKey(int code, bool isKeyCode) {
             case KEY_BACKSPACE:
                 return "\b";
             default:
-                return scanCode(scanCodeOf(code));
+                return noCharacterKey(scanCodeOf(code));
         }
     }
     if (code == 127 || code == 8) return "\b";
-    if (code >= 0 && code < 128) return std::string(1, static_cast<char>(code));
-    int byte = cp437ByteOf(static_cast<char32_t>(code));
-    if (byte < 0) return std::string(kNoScanCode, 2);
-    return std::string(1, static_cast<char>(byte));
+    if (code < 0) return noCharacterKey(0);
+    return keyTextOfCharacter(static_cast<char32_t>(code));
 }
 
 namespace {
 
 constexpr int kEscape = 27;
 constexpr int kMouseReportBytes = 3;  // button, column and row after ESC [ M
-
-// PC scan codes of Alt with a key: the letters by their rows on the keyboard, then the digits
-// 1 to 9, 0, "-" and "="; 0 for any other key.
-int altScanCodeOf(int character) {
-    static constexpr struct {
-        const char* keys;
-        int first;
-    } kRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890-=", 120}};
-    if (character <= 0 || character >= 128) return 0;
-    const char key =
-        static_cast<char>(character >= 'a' && character <= 'z' ? character - 32 : character);
-    for (const auto& row : kRows) {
-        if (const char* at = std::strchr(row.keys, key))
-            return row.first + static_cast<int>(at - row.keys);
-    }
-    return 0;
-}
 
 bool isCharacter(const KeyRead& read, int low, int high) {
     return read.kind == KeyRead::Kind::character && read.code >= low && read.code <= high;
@@ -128,11 +108,53 @@ void takeControlSequence(const NextKeyRead& next, const GiveBackKeyRead& giveBac
     }
 }
 
+// The 8-bit forms of ESC [ and of the string introducers, and the string terminator.
+constexpr int kControlSequenceIntroducer = 0x9B;
+constexpr int kStringTerminator = 0x9C;
+constexpr int kBell = 7;
+
+// The characters after ESC that begin a string a terminal sends as a reply: OSC, DCS, APC, PM,
+// SOS.
+bool introducesString(int character) {
+    return character == ']' || character == 'P' || character == '_' || character == '^' ||
+           character == 'X';
+}
+
+// The 8-bit string introducers: DCS, SOS, OSC, PM, APC.
+bool introducesString8(int character) {
+    return character == 0x90 || character == 0x98 || character == 0x9D || character == 0x9E ||
+           character == 0x9F;
+}
+
+// Takes a string up to its terminator (BEL, ESC \ or the 8-bit ST), `read` being its first read.
+// A string cut short by the time, or longer than the limit, ends there; an Escape that does not
+// begin ST ends it too and begins the next key press, with the read after it.
+void takeString(KeyRead read, const NextKeyRead& next, const GiveBackKeyRead& giveBack,
+                int waitMs) {
+    for (int taken = 1;; ++taken) {
+        if (read.kind == KeyRead::Kind::nothing) return;
+        if (isCharacter(read, kBell, kBell) ||
+            isCharacter(read, kStringTerminator, kStringTerminator)) {
+            return;
+        }
+        if (isCharacter(read, kEscape, kEscape)) {
+            const KeyRead after = next(waitMs);
+            if (isCharacter(after, '\\', '\\')) return;
+            // Given back in the reverse order of their reading: the last given back comes first.
+            giveBack(after);
+            giveBack(read);
+            return;
+        }
+        if (taken == kMostReplyStringReads) return;
+        read = next(waitMs);
+    }
+}
+
 }  // namespace
 
 std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
                            const GiveBackKeyRead& giveBack, MouseReport mouse, int escapeDelayMs) {
-    const std::string noScanCode(kNoScanCode, 2);
+    const std::string noScanCode = noCharacterKey(0);
     if (first.kind == KeyRead::Kind::keyCode && first.code == KEY_MOUSE) {
         // The library knows the report's start only: its payload follows.
         if (mouse == MouseReport::parameters) {
@@ -142,19 +164,36 @@ std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
         }
         return noScanCode;
     }
+    if (isCharacter(first, kControlSequenceIntroducer, kControlSequenceIntroducer)) {
+        takeControlSequence(next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
+    if (first.kind == KeyRead::Kind::character && introducesString8(first.code)) {
+        takeString(next(escapeDelayMs), next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
     if (first.kind != KeyRead::Kind::character || first.code != kEscape) {
         return decodeCursesKey(first.code, first.kind == KeyRead::Kind::keyCode);
     }
     const KeyRead after = next(0);
     if (after.kind == KeyRead::Kind::nothing) return std::string(1, static_cast<char>(kEscape));
     if (after.kind == KeyRead::Kind::keyCode) return noScanCode;  // Alt with a key like F1
+    if (introducesString(after.code)) {
+        // With nothing after it within the time, it was Alt with that key.
+        const KeyRead body = next(escapeDelayMs);
+        if (body.kind == KeyRead::Kind::nothing) {
+            return noCharacterKey(altScanCodeOf(static_cast<char32_t>(after.code)));
+        }
+        takeString(body, next, giveBack, escapeDelayMs);
+        return noScanCode;
+    }
     if (after.code == '[') {
         takeControlSequence(next, giveBack, escapeDelayMs);
         return noScanCode;
     }
     if (after.code == 'O') {
         const KeyRead last = next(escapeDelayMs);
-        if (last.kind == KeyRead::Kind::nothing) return scanCode(altScanCodeOf('O'));
+        if (last.kind == KeyRead::Kind::nothing) return noCharacterKey(altScanCodeOf(U'O'));
         if (!isCharacter(last, 0x20, 0x7E)) giveBack(last);
         return noScanCode;
     }
@@ -163,8 +202,9 @@ std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
         decodeKeyPress(after, next, giveBack, mouse, escapeDelayMs);
         return noScanCode;
     }
-    const int alt = altScanCodeOf(after.code);
-    return alt == 0 ? noScanCode : scanCode(alt);
+    const int alt =
+        after.code > 0 && after.code < 128 ? altScanCodeOf(static_cast<char32_t>(after.code)) : 0;
+    return noCharacterKey(alt);
 }
 
 CellStyle cellStyle(int pcColour, int terminalColours) {
@@ -209,7 +249,9 @@ std::string glyphBytes(char32_t glyph, const GlyphEncoding& encoding) {
 }
 
 std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colourOn,
-                       std::string_view reset, const GlyphEncoding& encoding) {
+                       std::string_view reset, const GlyphEncoding& encoding,
+                       const KeptBackground& background) {
+    const bool painted = !background.black.empty();
     // Each row's cells up to its last one that is not blank; 0 for a blank row.
     std::array<int, kRows> ends{};
     int rows = 0;  // the rows written: up to the last that is not blank
@@ -222,7 +264,13 @@ std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colo
     std::string out;
     for (int row = 0; row < rows; ++row) {
         int current = -1;  // colour last set on this line; -1 before any
-        for (int column = 0; column < ends[static_cast<std::size_t>(row)]; ++column) {
+        int end = ends[static_cast<std::size_t>(row)];
+        if (painted) {
+            // The row's blanks on black too, across the width.
+            out += background.black;
+            end = std::max(end, std::min(background.width, kColumns));
+        }
+        for (int column = 0; column < end; ++column) {
             const Cell& cell = grid[row][column];
             const char32_t glyph = shownGlyph(cell.character, encoding);
             if (glyph != U' ' && cell.colour != current) {
@@ -231,7 +279,7 @@ std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colo
             }
             out += glyphBytes(glyph, encoding);
         }
-        if (current >= 0) out += reset;
+        if (current >= 0 || painted) out += reset;
         out += '\n';
     }
     return out;

@@ -39,14 +39,21 @@ using GiveBackKeyRead = std::function<void(const KeyRead&)>;
 // (ESC [ <).
 enum class MouseReport { threeBytes, parameters };
 
+// The most reads a string that a terminal sends as a reply is taken to; the reads after them
+// are keys again.
+inline constexpr int kMostReplyStringReads = 4096;
+
 // The key-poll text of the key press that began with `first` (a character or a key code), read
 // to its end through `next`. Escape followed by nothing is Escape; followed by a character it is
 // Alt with that key (code 0 and the PC scan code of the letters, digits, "-" and "="; 0 and 0
 // for any other); an escape sequence that the description does not list is taken to its end
 // (after "[" up to its final byte, 0x40 to 0x7E; after "O" one byte) and gives 0 and 0, as a
-// mouse report does with its payload. The byte right after Escape is read without waiting (the
-// library has waited for it), each later one within escapeDelayMs; a read that ends a malformed
-// sequence without belonging to it goes to giveBack.
+// mouse report does with its payload. A string that a terminal sends as a reply (after ESC ],
+// ESC P, ESC _, ESC ^ or ESC X, or their 8-bit forms) is taken up to BEL or ST, and a sequence
+// begun by the 8-bit CSI (U+009B) as after ESC [: both give 0 and 0. ESC P, ESC ] and the like
+// with nothing after them within escapeDelayMs are Alt with that key. The byte right after Escape
+// is read without waiting (the library has waited for it), each later one within escapeDelayMs; a
+// read that ends a malformed sequence without belonging to it goes to giveBack.
 std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
                            const GiveBackKeyRead& giveBack, MouseReport mouse, int escapeDelayMs);
 
@@ -84,7 +91,17 @@ std::string glyphBytes(char32_t glyph, const GlyphEncoding& encoding);
 // cells as their glyphs with the blanks at its end left out, and colourOn[c] before the first
 // cell that shows in colour c after another colour; reset ends every line that set a colour. The
 // glyphs are those of shownGlyph, written by glyphBytes. Nothing for a blank grid.
+//
+// With a black background given (the bytes that set it; colourOn must then set it again after
+// anything that clears it), each row written starts on black and goes on to `width` cells
+// (at most the grid's), blanks included: the kept screen keeps its background on a terminal of
+// any colours. Without it the blanks are the terminal's own.
+struct KeptBackground {
+    std::string black;
+    int width = kColumns;
+};
 std::string screenDump(const Grid& grid, const std::array<std::string, 16>& colourOn,
-                       std::string_view reset, const GlyphEncoding& encoding);
+                       std::string_view reset, const GlyphEncoding& encoding,
+                       const KeptBackground& background = {});
 
 }  // namespace vm

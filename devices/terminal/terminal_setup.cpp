@@ -1,3 +1,4 @@
+// The locale and terminal-type checks, and the flow control switched off for the program.
 #include "devices/terminal/terminal_setup.h"
 
 #include <curses.h>
@@ -10,23 +11,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "charset/terminal_text.h"
 #include "devices/terminal/terminfo.h"
 
 namespace vm {
-
-namespace {
-
-// The terminal type as the refusal names it: its printable ASCII as it is, any other byte as "?",
-// so that nothing from the environment reaches the terminal raw.
-std::string shownTerminalType(const char* type) {
-    std::string shown;
-    for (const char* c = type; c != nullptr && *c != '\0'; ++c) {
-        shown += (*c >= 0x20 && *c < 0x7F) ? *c : '?';
-    }
-    return shown;
-}
-
-}  // namespace
 
 void takeLocaleCharacterSet() {
     std::setlocale(LC_ALL, "");
@@ -39,8 +27,9 @@ void takeLocaleCharacterSet() {
 void checkTerminalType() {
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0' || !terminalTypeCanDraw(type)) {
-        throw std::runtime_error(
-            "questo tipo di terminale non si puo' usare (TERM=" + shownTerminalType(type) + ")");
+        throw std::runtime_error("questo tipo di terminale non si pu\u00f2 usare (TERM=" +
+                                 safeText(type == nullptr ? "" : type, UnsafeByte::asQuestionMark) +
+                                 ")");
     }
 }
 

@@ -1,3 +1,4 @@
+// Reading control strings from the terminfo entry of the terminal in use.
 #include "devices/terminal/terminfo.h"
 
 #include <curses.h>

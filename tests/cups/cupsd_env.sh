@@ -10,6 +10,8 @@
 #   cupsd_stop                      # also done by the EXIT trap that cupsd_start sets
 #
 # To restart it with other settings and the same queues: cupsd_stop keep; CUPSD_TIMEOUT=2 cupsd_start
+# From another shell (a test's own commands): cupsd_crash_restart kills it as a crash would and
+# starts it again, cupsd_graceful_restart stops it as a shutdown does and starts it again.
 #
 # The scheduler never touches the system's one: its configuration, spool, cache, state, logs and
 # program folder are all in $CUPSD_DIR, and it listens on no network port. Clients are pointed at
@@ -104,6 +106,9 @@ Listen $CUPSD_SOCKET
 Browsing No
 WebInterface No
 Timeout ${CUPSD_TIMEOUT:-900}
+# Queues and jobs are written to disk at once, so that a scheduler killed and started again
+# knows the queues the test made just before.
+DirtyCleanInterval 0
 <Location />
   Order allow,deny
   Allow all
@@ -127,14 +132,20 @@ cupsd_start() {
   [ -n "${CUPSD_DIR:-}" ] || cupsd_prepare
   cupsd_write_conf
   trap cupsd_stop EXIT
-  cupsd -f -c "$CUPSD_DIR/conf/cupsd.conf" -s "$CUPSD_DIR/conf/cups-files.conf" \
-    >>"$CUPSD_DIR/log/stdout" 2>&1 &
-  CUPSD_PID=$!
-
   export CUPS_SERVER="$CUPSD_SOCKET"
   export CUPS_SERVERROOT="$CUPSD_DIR/conf"
   export HOME="$CUPSD_DIR/home"
   unset LPDEST PRINTER CUPS_ENCRYPTION CUPS_USER
+  cupsd_launch
+}
+
+# Starts the scheduler on the prepared folder, notes its process in $CUPSD_DIR/cupsd.pid (for
+# the shells that did not start it) and waits until it answers.
+cupsd_launch() {
+  cupsd -f -c "$CUPSD_DIR/conf/cupsd.conf" -s "$CUPSD_DIR/conf/cups-files.conf" \
+    >>"$CUPSD_DIR/log/stdout" 2>&1 </dev/null &
+  CUPSD_PID=$!
+  echo "$CUPSD_PID" >"$CUPSD_DIR/cupsd.pid"
 
   local i
   for i in $(seq 1 100); do
@@ -147,11 +158,22 @@ cupsd_start() {
   cupsd_fail "cupsd did not answer on $CUPSD_SOCKET within 10 s"
 }
 
-# Stops the scheduler started by cupsd_start; keeps the folder until the script ends.
+# Stops the scheduler started by cupsd_start, or the one a restart put in its place; keeps the
+# folder until the script ends.
 cupsd_stop() {
+  if [ -n "${CUPSD_DIR:-}" ] && [ -f "$CUPSD_DIR/cupsd.pid" ]; then
+    CUPSD_PID=$(cat "$CUPSD_DIR/cupsd.pid")
+    rm -f "$CUPSD_DIR/cupsd.pid"
+  fi
   if [ -n "${CUPSD_PID:-}" ]; then
-    kill "$CUPSD_PID" 2>/dev/null
-    wait "$CUPSD_PID" 2>/dev/null
+    kill "$CUPSD_PID" 2>/dev/null || true
+    wait "$CUPSD_PID" 2>/dev/null || true
+    # One started by another shell is not this shell's child: wait for it to go all the same.
+    local i
+    for i in $(seq 1 100); do
+      kill -0 "$CUPSD_PID" 2>/dev/null || break
+      sleep 0.1
+    done
     CUPSD_PID=
     rm -f "$CUPSD_SOCKET"
   fi
@@ -160,6 +182,22 @@ cupsd_stop() {
     CUPSD_DIR=
   fi
 }
+
+# Ends the running scheduler with SIGNAL (KILL: a crash, TERM: a shutdown) and starts it again.
+cupsd_restart_after() {
+  local pid
+  pid=$(cat "$CUPSD_DIR/cupsd.pid")
+  kill -s "$1" "$pid" || true
+  local i
+  for i in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$CUPSD_SOCKET"
+  cupsd_launch
+}
+cupsd_crash_restart() { cupsd_restart_after KILL; }
+cupsd_graceful_restart() { cupsd_restart_after TERM; }
 
 # Adds an enabled raw queue NAME whose jobs are appended to $CUPSD_DIR/NAME.out. With a second
 # argument, a printer-state-reasons keyword, the queue prints one job that makes it report that

@@ -1,10 +1,14 @@
 // Test driver for the real printer: sends each named file's bytes through one CupsPrinter, one
-// send per file, then releases it. Prints the first failure message, or nothing when every send
-// was taken, and exits 1 on a failure.
+// send per file, as the print command sends a poem: a send that fails is followed by a release,
+// and the next file is sent all the same. Then it finishes the run. Prints one line per file,
+// "taken" or the failure's name, then "finished: NAME" when finishing the run failed and
+// "not printed: N" when N printed lines reached no job; exits 1 when anything failed.
 //
-//   print_bytes [--pause SECONDS] [--mute-server SOCKET] FILE...
+//   print_bytes [--pause SECONDS] [--between COMMAND] [--mute-server SOCKET] FILE...
 //
 // --pause waits that long before every send but the first, as a user reading the poem does.
+// --between runs a shell command before every send but the first, after the pause (the test's
+// own command: it stops, restarts or changes the scheduler between two prints).
 // --mute-server points the printer at a socket that takes connections and never answers.
 #include "devices/printer/cups_printer.h"
 
@@ -24,7 +28,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: print_bytes [--pause SECONDS] [--mute-server SOCKET] FILE...\n";
+    std::cerr << "usage: print_bytes [--pause SECONDS] [--between COMMAND] [--mute-server SOCKET] "
+                 "FILE...\n";
     return 2;
 }
 
@@ -46,11 +51,14 @@ bool listenMute(const std::string& path) {
 
 int main(int argc, char** argv) {
     double pauseSeconds = 0;
+    std::string between;
     std::vector<std::string> chunks;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--pause" && i + 1 < argc) {
             pauseSeconds = std::atof(argv[++i]);
+        } else if (arg == "--between" && i + 1 < argc) {
+            between = argv[++i];
         } else if (arg == "--mute-server" && i + 1 < argc) {
             if (!listenMute(argv[++i])) {
                 std::perror("print_bytes: mute server");
@@ -70,18 +78,33 @@ int main(int argc, char** argv) {
     }
 
     vm::CupsPrinter printer;
+    bool failed = false;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         if (i > 0 && pauseSeconds > 0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
         }
-        const std::string message = printer.send(chunks[i]);
-        if (!message.empty()) {
-            std::cout << message << "\n";
+        if (i > 0 && !between.empty() && std::system(between.c_str()) != 0) {
+            std::cerr << "print_bytes: the command between the sends failed\n";
+            return 2;
+        }
+        const vm::PrinterFailure failure = printer.send(chunks[i]);
+        if (failure == vm::PrinterFailure::none) {
+            std::cout << "taken\n" << std::flush;
+        } else {
+            std::cout << vm::printerFailureName(failure) << "\n" << std::flush;
             printer.release();
-            return 1;
+            failed = true;
         }
     }
-    printer.release();
+    const vm::PrinterFailure finished = printer.finishRun();
+    if (finished != vm::PrinterFailure::none) {
+        std::cout << "finished: " << vm::printerFailureName(finished) << "\n";
+        failed = true;
+    }
+    if (printer.linesNotPrinted() > 0) {
+        std::cout << "not printed: " << printer.linesNotPrinted() << "\n";
+        failed = true;
+    }
     printer.release();  // a second release must change nothing
-    return 0;
+    return failed ? 1 : 0;
 }

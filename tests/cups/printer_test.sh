@@ -174,6 +174,41 @@ for queue in capture jammed empty offline broken; do
   [ ! -s "$CUPSD_DIR/$queue.out" ] || fail "failed runs still printed on $queue"
 done
 
+# --- The run's job lost or cancelled between two prints -------------------------------------------
+# Each row: name | what print_bytes prints | the files it sends | the command between the sends |
+# the bytes the capture queue must hold. A job that the scheduler loses is made again with every
+# line it held, once; a job cancelled on purpose stays cancelled, and the next send starts anew.
+# The sends are half a second apart, as two print commands are: the printer asks the scheduler
+# about the job before a send that comes after a pause.
+
+printf ' \r\n  PRIMA COPIA\r\n' >"$work/a"
+printf ' \r\n  SECONDA COPIA\r\n' >"$work/b"
+printf ' \r\n  TERZA COPIA\r\n' >"$work/c"
+# The commands run in a shell of their own, which finds the scheduler by these values.
+helpers="source $here/cupsd_env.sh; CUPSD_DIR=$CUPSD_DIR; CUPSD_SOCKET=$CUPSD_SOCKET; PATH=\$PATH:/usr/sbin"
+readd="lpadmin -p capture -E -v capture:$out && lpadmin -d capture"
+lost_cases=(
+  "scheduler killed and started again|taken taken|a b|cupsd_crash_restart|a b"
+  "scheduler shut down and started again|taken taken|a b|cupsd_graceful_restart|a b"
+  "queue deleted and added again|taken taken|a b|lpadmin -x capture && $readd|a b"
+  "queue deleted for good|taken Device unavailable finished: Device unavailable not printed: 2|a b|lpadmin -x capture|"
+  "job cancelled|taken Job cancelled taken|a b c|cancel -a capture|c"
+)
+for row in "${lost_cases[@]}"; do
+  IFS='|' read -r name expected files between kept <<<"$row"
+  : >"$out"
+  args=()
+  for f in $files; do args+=("$work/$f"); done
+  message=$("$print_bytes" --pause 0.5 --between "bash -c '$helpers; $between'" "${args[@]}" | tr '\n' ' ') || true
+  [ "$message" = "$expected " ] || fail "$name: printed '$message', expected '$expected'"
+  # The queue back as it was for the next case, its jobs done.
+  lpstat -v capture >/dev/null 2>&1 || eval "$readd"
+  cupsd_wait_idle
+  : >"$work/expected"
+  for f in $kept; do cat "$work/$f" >>"$work/expected"; done
+  cmp -s "$work/expected" "$out" || fail "$name: the device holds '$(cat -v "$out")', expected '$(cat -v "$work/expected")'"
+done
+
 # --- The scheduler drops the connection while the program waits between prints --------------------
 # The second print must still find the first one's lines in the job.
 

@@ -68,6 +68,25 @@ def in_terminal(case, folder):
     return problems
 
 
+WRITE_FAILED = "versimacchinatore: errore di scrittura sullo standard output\n"
+
+
+def into_full_device(case, folder):
+    """An answer that standard output does not take (a full disk) is a failure: a message on
+    standard error and exit status 1, as the standard tools do."""
+    with open("/dev/full", "w") as full:
+        done = subprocess.run([program] + case["args"], cwd=folder, stdout=full, stderr=subprocess.PIPE,
+                              timeout=20, stdin=subprocess.DEVNULL)
+    problems = []
+    if done.returncode != 1:
+        problems.append(f"exit status {done.returncode}, expected 1")
+    if done.stderr.decode("ascii", errors="replace") != WRITE_FAILED:
+        problems.append(f"standard error {done.stderr!r}")
+    return problems
+
+
+ANSWERS = [c for c in CASES if c["out"]]
 run_cases([dict(c, name=f"{c['name']} through pipes", run=through_pipes) for c in CASES] +
-          [dict(c, name=f"{c['name']} in a terminal", run=in_terminal) for c in CASES],
+          [dict(c, name=f"{c['name']} in a terminal", run=in_terminal) for c in CASES] +
+          [dict(c, name=f"{c['name']} into /dev/full", run=into_full_device) for c in ANSWERS],
           lambda case, folder: case["run"](case, folder))

@@ -6,10 +6,13 @@ closed while the fatal report waits for a key (or while the menu polls).
     test_faults.py PROGRAM REPLAY WRITE_FAULT_LIBRARY
 """
 
+import fcntl
 import os
 import select
+import struct
 import subprocess
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -40,8 +43,7 @@ def refusal_problems(term, want):
     status = term.wait_exit(10)
     if status != 1:
         problems.append(f"exit status {status}")
-    time.sleep(0.2)
-    sent = term.sent_bytes().split(b"AFTER")[0]
+    sent = term.sent_bytes_to_the_end().split(b"AFTER")[0]
     if sent.replace(b"\r\n", b"\n") != want:
         problems.append(f"the terminal received {sent!r}")
     return problems
@@ -72,13 +74,19 @@ def case_no_terminal_in_tmux(case, folder):
 
 def case_terminal_type_refused(case, folder):
     """A terminal type the program cannot draw on is refused before the terminal's mode is
-    touched, naming the type; a byte of it that is not printable is shown as "?"."""
+    touched, naming the type; a byte of it that is not printable is shown as "?". The message is in
+    the locale's characters: "può" under UTF-8, "puo'" under the C locale, which lacks it."""
     write_dati(folder)
-    argv = ["env", "-u", "TERM", program] if case["term"] is None else ["env", f"TERM={case['term']}", program]
+    locale = case.get("locale", "C.UTF-8")
+    if case["term"] is None:
+        argv = ["env", "-u", "TERM", f"LC_ALL={locale}", program]
+    else:
+        argv = ["env", f"LC_ALL={locale}", f"TERM={case['term']}", program]
     term = Term(argv, folder, "termtype")
     problems = []
     try:
-        want = f"versimacchinatore: questo tipo di terminale non si puo' usare (TERM={case['shown']})\n"
+        can = "puo'" if locale == "C" else "può"
+        want = f"versimacchinatore: questo tipo di terminale non si {can} usare (TERM={case['shown']})\n"
         problems += refusal_problems(term, want.encode())
         problems += term.clean_terminal_problems()
     finally:
@@ -127,7 +135,8 @@ def case_keyboard_closed(case, folder):
         wanted = HIT_ANY_KEY.encode() if case["state"] == "fatal wait" else b"Nuova Poesia"
         if not read_until(master, wanted, 15):
             return [f"never showed {wanted!r}"]
-        time.sleep(0.7)
+        if wait_key_wait(proc.pid, forever=case["state"] == "fatal wait") is None:
+            time.sleep(0.7)
         os.close(master)
         master = None
         if case["state"] == "fatal wait":
@@ -145,9 +154,113 @@ def case_keyboard_closed(case, folder):
             if proc.poll() is None and share > 0.5:
                 problems.append(f"the menu spins without a keyboard: {share:.0%} of a processor")
     finally:
-        if master is not None:
-            os.close(master)
-        if proc.poll() is None:
+        stop_on_pty(proc, master)
+    return problems
+
+
+def drain(master, seconds):
+    """What the program writes within the seconds given."""
+    seen = b""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                break
+    return seen
+
+
+def case_keyboard_bytes(case, folder):
+    """Bytes typed in the menu, each write after a pause: none of them is a command (no bell, the
+    program goes on), and key 2 still ends the program."""
+    write_dati(folder)
+    proc, master = start_on_pty(program, folder)
+    problems = []
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if not read_until(master, b"Nuova Poesia", 15):
+            return ["never showed the menu"]
+        drain(master, 0.3)
+        for part in case["writes"]:
+            os.write(master, part)
+            time.sleep(case.get("pause", 0))
+        written = drain(master, 0.5)
+        if proc.poll() is not None:
+            return [f"the program ended, status {proc.returncode}"]
+        bells = written.count(b"\x07")
+        if bells:
+            problems.append(f"{bells} bells rang")
+        os.write(master, b"2")
+        try:
+            status = proc.wait(5)
+            if status != 0:
+                problems.append(f"exit status {status} after key 2")
+        except subprocess.TimeoutExpired:
+            problems.append("key 2 no longer ends the program")
+    finally:
+        stop_on_pty(proc, master)
+    return problems
+
+
+def case_keyboard_gone(case, folder):
+    """The keyboard's side of a pseudo-terminal that is not the controlling terminal closes: no
+    hangup signal comes, and the program ends as that signal would have it."""
+    write_dati(folder)
+    proc, master = start_on_pty(program, folder)
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if not read_until(master, b"Nuova Poesia", 15):
+            return ["never showed the menu"]
+        os.close(master)
+        master = None
+        try:
+            status = proc.wait(5)
+        except subprocess.TimeoutExpired:
+            return ["the program went on without its terminal"]
+        return [] if status == 128 + signal.SIGHUP else [f"exit status {status}, not 129"]
+    finally:
+        stop_on_pty(proc, master)
+
+
+def case_huge_window(case, folder):
+    """A window of any size costs what 80 x 25 costs: the program starts on it, shows the poem
+    and ends by key 2, in a small part of the memory a screen of that size would take."""
+    write_dati(folder)
+    master, slave = os.openpty()
+    os.set_blocking(master, False)
+    rows, columns = case["size"]
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                            env=PTY_ENV, start_new_session=True)
+    os.close(slave)
+    problems = []
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if not read_until(master, b"Nuova Poesia", 15):
+            return ["never showed the menu"]
+        os.write(master, b"2")
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid == proc.pid:
+                break
+            drain(master, 0.05)
+        else:
+            return ["key 2 did not end the program"]
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            problems.append(f"exit status {proc.returncode} after key 2")
+        # The largest resident size, in kilobytes: a few megabytes for the program itself.
+        if usage.ru_maxrss > 200_000:
+            problems.append(f"{usage.ru_maxrss} kB of memory at {columns} x {rows}")
+    finally:
+        os.close(master)
+        if proc.poll() is None and proc.returncode is None:
             proc.kill()
             proc.wait()
     return problems
@@ -169,6 +282,8 @@ CASES = [
     {"name": "TERM empty", "run": case_terminal_type_refused, "term": "", "shown": ""},
     {"name": "TERM with an escape sequence in it", "run": case_terminal_type_refused,
      "term": "x\x1b[31m\x07", "shown": "x?[31m?"},
+    {"name": "TERM=dumb under the C locale", "run": case_terminal_type_refused, "term": "dumb",
+     "shown": "dumb", "locale": "C"},
     {"name": "a write to the terminal that takes nothing once", "run": case_write_fault,
      "fault": "EAGAIN"},
     {"name": "a write to the terminal that makes no progress once", "run": case_write_fault,
@@ -176,6 +291,24 @@ CASES = [
     {"name": "a write to the terminal that fails once", "run": case_write_fault, "fault": "EIO"},
     {"name": "keyboard closed during the fatal wait", "run": case_keyboard_closed, "state": "fatal wait"},
     {"name": "keyboard closed during the menu", "run": case_keyboard_closed, "state": "menu"},
+    {"name": "a window of 10000 x 10000", "run": case_huge_window, "size": (10000, 10000)},
+    {"name": "a window of 65535 x 65535", "run": case_huge_window, "size": (65535, 65535)},
+    {"name": "the keyboard's side closed without a hangup ends the program as SIGHUP",
+     "run": case_keyboard_gone},
+    {"name": "e grave in Latin-1, then Backspace", "run": case_keyboard_bytes, "writes": [b"\xe8\x7f"]},
+    {"name": "200 bytes that are not UTF-8 in one write", "run": case_keyboard_bytes,
+     "writes": [b"\xe8" * 200]},
+    {"name": "Escape, then [2~ 40 ms later", "run": case_keyboard_bytes, "writes": [b"\x1b", b"[2~"],
+     "pause": 0.04},
+    {"name": "Escape, then OP 40 ms later", "run": case_keyboard_bytes, "writes": [b"\x1b", b"OP"],
+     "pause": 0.04},
+    {"name": "Escape, then [15~ 40 ms later", "run": case_keyboard_bytes, "writes": [b"\x1b", b"[15~"],
+     "pause": 0.04},
+    {"name": "the 8-bit CSI in UTF-8, then 2~", "run": case_keyboard_bytes, "writes": [b"\xc2\x9b2~"]},
+    {"name": "an OSC reply with a 2 in it, ended by BEL", "run": case_keyboard_bytes,
+     "writes": [b"\x1b]2;2\x07"]},
+    {"name": "a DCS reply cut in two by a pause", "run": case_keyboard_bytes,
+     "writes": [b"\x1bP1$r2", b"m\x1b\\"], "pause": 0.04},
 ]
 
 run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=6)

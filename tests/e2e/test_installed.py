@@ -2,8 +2,10 @@
 """The Debian package installed on this machine, as a user would install it, and removed again at
 the end: the installed program, started by name from a folder without DATI, shows its title and
 then a poem of the installed vocabulary; from a folder with a DATI of its own it reads that one,
-faults and all; the man pages are found, the Italian one for an Italian locale; removing the
-package leaves none of its files. Needs root (skipped otherwise).
+faults and all; the man pages are found, the Italian ones for an Italian locale; the installed
+vocabulary checker, started by name, answers its command line, passes the installed vocabulary
+with its installed lists, and names them in its advice; removing the package leaves none of its
+files. Needs root (skipped otherwise).
 
     test_installed.py FOLDER      (the folder scripts/build-deb.sh built the package in)
 """
@@ -15,11 +17,15 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
 from vm_e2e import *  # noqa: E402,F403
+import test_checker  # noqa: E402
 
 PACKAGE = "versimacchinatore"
 PROGRAM = "/usr/games/versimacchinatore"
 DATA = "/usr/share/games/versimacchinatore"
+CHECKER = "versimacchinatore-vocab-check"
+CHECKER_LISTS = "/usr/share/games/versimacchinatore-vocab-check/vocab_lists"
 # Debian's PATH for users, which holds the games.
 USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
 
@@ -88,13 +94,28 @@ def case_own_dati(case, folder):
 def case_man_pages(case, folder):
     problems = []
     # -L stands for LANG=it_IT.UTF-8, whose locale this machine may not have generated.
-    for language, want in [([], "/usr/share/man/man6/versimacchinatore.6.gz"),
-                           (["-L", "it_IT.UTF-8"], "/usr/share/man/it/man6/versimacchinatore.6.gz")]:
-        done = subprocess.run(["man"] + language + ["-w", PACKAGE], capture_output=True, timeout=30,
-                              env=dict(os.environ, LC_ALL="C.UTF-8"))
-        if done.stdout.decode().strip() != want:
-            problems.append(f"man {' '.join(language)} -w finds {done.stdout!r} {done.stderr!r}, not {want}")
+    for page in (PACKAGE, CHECKER):
+        for language, want in [([], f"/usr/share/man/man6/{page}.6.gz"),
+                               (["-L", "it_IT.UTF-8"], f"/usr/share/man/it/man6/{page}.6.gz")]:
+            done = subprocess.run(["man"] + language + ["-w", page], capture_output=True, timeout=30,
+                                  env=dict(os.environ, LC_ALL="C.UTF-8"))
+            if done.stdout.decode().strip() != want:
+                problems.append(f"man {' '.join(language)} -w {page} finds {done.stdout!r} {done.stderr!r}, not {want}")
     return problems
+
+
+def installed_version():
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", PACKAGE], capture_output=True)
+    return done.stdout.decode()
+
+
+def checker_cases():
+    """The checker's cases of test_checker.py, on the installed checker, found on the user's PATH."""
+    checker = shutil.which(CHECKER, path=USER_PATH)
+    if checker is None:
+        return [{"name": f"{CHECKER} on the user's PATH", "run": lambda case, folder: [f"no {CHECKER} on {USER_PATH}"]}]
+    return [dict(case, name=f"{CHECKER}: {case['name']}")
+            for case in test_checker.cases(checker, CHECKER, installed_version(), CHECKER_LISTS, DATA)]
 
 
 CASES = [
@@ -128,12 +149,13 @@ if __name__ == "__main__":
     apt("install", debs[0])
     status = 1
     try:
-        run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=3)
+        run_cases(CASES + checker_cases(), lambda case, folder: case["run"](case, folder), workers=3)
     except SystemExit as end:
         status = end.code
     finally:
         apt("purge", PACKAGE)
-    left = [path for path in (PROGRAM, DATA, "/usr/share/applications/versimacchinatore.desktop") if os.path.exists(path)]
+    left = [path for path in (PROGRAM, DATA, "/usr/games/" + CHECKER, os.path.dirname(CHECKER_LISTS),
+                              "/usr/share/applications/versimacchinatore.desktop") if os.path.exists(path)]
     if installed() or left:
         print(f"FAIL the package's removal left {left or 'it installed'}")
         status = 1

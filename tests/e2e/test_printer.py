@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Key S through a real print scheduler (run by with_cupsd.sh): the poem's bytes reach the
-queue's device as one job per run; every refusal of the spooler ends in the fatal report with its
-message and a clean terminal; lines already printed in the run are kept.
+queue's device as one job per run; a spooler that refuses ends the print command with a bell and
+its notice on row 24, the menu going on, and a later S prints once the queue is back; lines
+already printed in the run are kept, also when the scheduler loses the job (a crash, a deleted
+queue), and a job cancelled on purpose gives its notice and the next S a new job. No line is lost
+or printed twice.
 
-    with_cupsd.sh test_printer.py PROGRAM REPLAY [idle]
+    with_cupsd.sh test_printer.py PROGRAM REPLAY [idle | restart]
 
 With "idle" (and CUPSD_TIMEOUT=2) the scheduler drops the open job's connection between two
-print commands.
+print commands; with "restart" the scheduler is killed or shut down and started again between
+them, one case at a time.
 """
 
 import os
@@ -17,7 +21,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vm_e2e import *  # noqa: E402,F403
 
 program, replay = main_args()
-idle = len(sys.argv) > 3 and sys.argv[3] == "idle"
+mode = sys.argv[3] if len(sys.argv) > 3 else ""
+
+NOTICE_ROW, NOTICE_COLUMN, NOTICE_COLOUR = 24, 11, 12
+NOTICES = {
+    "Device unavailable": "STAMPA NON RIUSCITA: STAMPANTE NON DISPONIBILE",
+    "Device timeout": "STAMPA NON RIUSCITA: LA STAMPANTE NON RISPONDE",
+    "Out of paper": "STAMPA NON RIUSCITA: CARTA ESAURITA",
+    "Device fault": "STAMPA NON RIUSCITA: GUASTO DELLA STAMPANTE",
+    "Permission denied": "STAMPA NON RIUSCITA: STAMPA NON PERMESSA",
+    "Device I/O error": "STAMPA NON RIUSCITA: ERRORE DI STAMPA",
+    "cancelled": "STAMPA NON RIUSCITA: STAMPA ANNULLATA",
+}
 
 
 def jobs_of(queue):
@@ -25,63 +40,91 @@ def jobs_of(queue):
     return len(cups(f"lpstat -W all -o {queue}").strip().splitlines())
 
 
-def start(folder, name, env):
-    write_dati(folder)
-    term = Term(program, folder, name, env=env)
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        return term, wait_poem(term, 20)
-    except BaseException:
-        term.close()  # the callers close it only once it is returned
-        raise
+def notice_problems(screen, cause):
+    """What is wrong with the notice of a failed print command on the screen."""
+    want = NOTICES[cause]
+    row = screen.row(NOTICE_ROW)
+    if row != " " * (NOTICE_COLUMN - 1) + want + " " * (COLUMNS - NOTICE_COLUMN + 1 - len(want)):
+        return [f"row {NOTICE_ROW} is {row!r}, not the notice {want!r}"]
+    wrong = [c for c in range(NOTICE_COLUMN, NOTICE_COLUMN + len(want))
+             if row[c - 1] != " " and screen.colour_at(NOTICE_ROW, c) != NOTICE_COLOUR]
+    return [f"the notice is not in colour {NOTICE_COLOUR} at columns {wrong[:5]}"] if wrong else []
 
 
-def queue_env(queue):
-    """The program's environment for printing on the given queue of the private scheduler."""
-    return {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"]}
+class Run:
+    """One run of the program past its title, printing on the private scheduler."""
 
+    def __init__(self, folder, name, env):
+        write_dati(folder)
+        self.term = Term(program, folder, name, env=env)
+        try:
+            self.term.wait_text(TITLE_LINE.strip(), 10)
+            self.term.keys(" ")
+            self.screen = wait_poem(self.term, 20)
+        except BaseException:
+            self.term.close()
+            raise
+        self.lines = poem_problems(self.screen)[1]
+        self.copy = expected_print(self.screen, self.lines)
+        self.printed = 0  # print commands that sent the whole poem
 
-def press_print(term, key, bells, lines):
-    """Types the print key, then waits for its bell (the count of bells by then) and its lines."""
-    term.keys(key)
-    term.wait_bells(bells)
-    wait_print(lines)
+    def press_print(self, key="S"):
+        """Types the print key, then waits for its bell and its lines."""
+        bells = self.term.bells()
+        self.term.keys(key)
+        self.term.wait_bells(bells + 1)
+        wait_print(self.lines)
+        self.printed += 1
 
+    def press_failing_print(self, cause):
+        """Types S, which must fail with the cause: two bells (S's, the failure's), the notice, and
+        the menu going on. Returns what is wrong."""
+        bells = self.term.bells()
+        self.term.keys("S")
+        try:
+            shown = self.term.wait_for(lambda s: NOTICES[cause] in s.row(NOTICE_ROW), 20, "the notice")
+        except AssertionError as error:
+            return [str(error)]
+        problems = notice_problems(shown, cause)
+        if self.term.wait_bells(bells + 2) != bells + 2:
+            problems.append(f"{self.term.bells() - bells} bells for the failed S instead of 2")
+        if any(HIT_ANY_KEY in row for row in shown.text):
+            problems.append("the failed S ended in a report:\n" + shown.dump())
+        if shown.text[1:NOTICE_ROW - 1] != self.screen.text[1:NOTICE_ROW - 1]:
+            problems.append("the failed S changed the poem:\n" + shown.dump())
+        # The menu goes on: row 1 shows another item within a few seconds.
+        item = menu_item_at(shown)
+        try:
+            self.term.wait_for(lambda s: menu_item_at(s) != item, 5, "the menu going on")
+        except AssertionError as error:
+            problems.append(str(error))
+        return problems
 
-def case_prints(case, folder):
-    queue = "q" + case["queue"]
-    out = add_queue(queue)
-    term, screen = start(folder, "print", queue_env(queue))
-    problems = []
-    try:
-        lines = poem_problems(screen)[1]
-        jobs = jobs_of(queue)
-        bells = term.bells()
-        press_print(term, "s", bells + 1, lines)
-        if term.screen().text[1:] != screen.text[1:]:
-            problems.append("printing changed the screen")
-        press_print(term, "S", bells + 2, lines)
-        term.keys("2")
-        if term.wait_exit(15) != 0:
-            problems.append("exit status after key 2 is not 0")
-        problems += term.clean_terminal_problems()
+    def end(self, copies, queue_out, undo=None):
+        """Key 2, a clean end, then the device must hold exactly `copies` copies of the poem."""
+        problems = end_with_key_2(self.term)
+        if undo:
+            cups(undo)
         cups("cupsd_wait_idle")
-        want = expected_print(screen, lines) * 2
-        got = printed_lines(printed(out))
+        want = self.copy * copies
+        got = printed_lines(printed(queue_out))
+        self.counts = (self.printed * len(self.copy), len(want), len(got))
         if got != want:
-            problems.append(f"printed {got}, expected {want}")
-        made = jobs_of(queue) - jobs
-        if made != 1:
-            problems.append(f"{made} print jobs for one run")
-    finally:
-        term.close()
-    return problems
+            problems.append(f"printed {len(got)} lines, expected {len(want)}: {got}")
+        return problems
 
 
-def case_refused(case, folder):
+def printing_case(case, folder):
+    """The skeleton of every case: a queue of its own, the program started on it, the case's
+    steps (a print, a failing print, a change to the scheduler, a pause), key 2, and the lines
+    that reached the device."""
     queue = "q" + case["queue"]
-    out = add_queue(queue)
+    if "state" in case:
+        # A queue that reports the state keyword from its first job on.
+        cups(f"cupsd_add_capture_queue {queue} {case['state']}")
+        out = os.path.join(os.environ["CUPSD_DIR"], queue + ".out")
+    else:
+        out = add_queue(queue)
     env = {"CUPS_SERVER": os.environ["CUPS_SERVER"]}
     if case.get("lpdest", True):
         env["LPDEST"] = case.get("dest", queue)
@@ -89,106 +132,88 @@ def case_refused(case, folder):
         env["CUPS_SERVER"] = os.path.join(os.environ["CUPSD_DIR"], case["server"])
     if "setup" in case:
         cups(case["setup"].format(q=queue))
-    term, screen = start(folder, "refused", env)
+    run = Run(folder, case["queue"], env)
     problems = []
     try:
-        term.keys("S")
-        shown = term.wait_text(HIT_ANY_KEY, 20)
-        if report_row(shown, case["message"]) is None:
-            problems.append(f"no report of {case['message']!r}:\n{shown.dump()}")
-        if answer_fatal(term) != 1:
-            problems.append("exit status after the fatal report is not 1")
-        problems += term.clean_terminal_problems()
-        if printed(out):
-            problems.append(f"bytes reached the refusing queue: {printed(out)!r}")
-    finally:
-        term.close()
-    return problems
-
-
-def case_kept_after_stop(case, folder):
-    """The queue is stopped after a first print: the open job goes on taking the poem and is
-    printed once the queue runs again."""
-    queue = "q" + case["queue"]
-    out = add_queue(queue)
-    term, screen = start(folder, "kept", queue_env(queue))
-    problems = []
-    try:
-        lines = poem_problems(screen)[1]
-        bells = term.bells()
-        press_print(term, "S", bells + 1, lines)
-        cups(f"cupsdisable {queue}")
-        press_print(term, "S", bells + 2, lines)
-        term.keys("2")
-        if term.wait_exit(15) != 0:
-            problems.append("exit status after key 2 is not 0")
-        problems += term.clean_terminal_problems()
-        cups(f"cupsenable {queue}; cupsd_wait_idle")
-        want = expected_print(screen, lines) * 2
-        if printed_lines(printed(out)) != want:
-            problems.append(f"printed {printed_lines(printed(out))}, expected {want}")
-    finally:
-        term.close()
-    return problems
-
-
-def case_kept_after_drop(case, folder):
-    """The scheduler drops the open job's connection while the menu waits, then the queue is
-    stopped or stops taking new jobs: the next print command still goes into the run's job, and
-    both copies reach the device once the queue runs again."""
-    queue = "q" + case["queue"]
-    out = add_queue(queue)
-    term, screen = start(folder, "drop", queue_env(queue))
-    problems = []
-    try:
-        lines = poem_problems(screen)[1]
         jobs = jobs_of(queue)
-        bells = term.bells()
-        term.keys("S")
-        term.wait_bells(bells + 1)
-        time.sleep(float(os.environ.get("CUPSD_TIMEOUT", "2")) + 3)
-        cups(case["change"].format(q=queue))
-        press_print(term, "S", bells + 2, lines)
-        if any(HIT_ANY_KEY in row for row in term.screen().text):
-            problems.append("the second print failed:\n" + term.screen().dump())
-            answer_fatal(term)
-        else:
-            term.keys("2")
-            if term.wait_exit(15) != 0:
-                problems.append("exit status after key 2 is not 0")
-        problems += term.clean_terminal_problems()
-        cups(case["undo"].format(q=queue) + "; cupsd_wait_idle")
-        want = expected_print(screen, lines) * 2
-        if printed_lines(printed(out)) != want:
-            problems.append(f"printed {printed_lines(printed(out))}, expected {want}")
-        made = jobs_of(queue) - jobs
-        if made != 1:
-            problems.append(f"{made} print jobs for one run")
+        for step in case["steps"]:
+            kind, _, arg = step.partition(" ")
+            if kind == "print":
+                run.press_print(arg or "S")
+                # Rows 2 to 23; row 24 may hold an earlier failure's notice.
+                shown = run.term.screen()
+                if shown.text[1:NOTICE_ROW - 1] != run.screen.text[1:NOTICE_ROW - 1]:
+                    problems.append("printing changed the screen:\n" + shown.dump())
+            elif kind == "fail":
+                problems += run.press_failing_print(arg)
+            elif kind == "cups":
+                cups(arg.format(q=queue, out=out))
+            elif kind == "idle":
+                time.sleep(float(os.environ.get("CUPSD_TIMEOUT", "2")) + 3)
+        problems += run.end(case["copies"], out, case.get("undo", "true").format(q=queue))
+        if "jobs" in case and jobs_of(queue) - jobs != case["jobs"]:
+            problems.append(f"{jobs_of(queue) - jobs} print jobs, expected {case['jobs']}")
+        sent, kept, received = run.counts
+        print(f"     {case['name']}: {sent} lines sent by whole print commands, {kept} to keep, "
+              f"{received} received", flush=True)
     finally:
-        term.close()
+        run.term.close()
     return problems
 
 
-if idle:
-    CASES = [{"name": "connection dropped, queue then rejecting jobs: both copies kept", "run": case_kept_after_drop,
-              "queue": "droprej", "change": "cupsreject {q}", "undo": "cupsaccept {q}"},
-             {"name": "connection dropped, queue then stopped: both copies kept", "run": case_kept_after_drop,
-              "queue": "dropstop", "change": "cupsdisable {q}", "undo": "cupsenable {q}"}]
+def refused(name, queue, cause, later=None, **options):
+    """A case where S fails with the cause; with `later` (a command that puts the queue back),
+    a second S after it prints the poem, alone, in a job of its own."""
+    steps = ["fail " + cause]
+    if later:
+        steps += ["cups " + later, "print"]
+    return dict(name=name, queue=queue, steps=steps, copies=1 if later else 0, **options)
+
+
+workers = 7
+if mode == "idle":
+    CASES = [
+        {"name": "connection dropped, queue then rejecting jobs: both copies kept", "queue": "droprej",
+         "steps": ["print", "idle", "cups cupsreject {q}", "print"], "undo": "cupsaccept {q}",
+         "copies": 2, "jobs": 1},
+        {"name": "connection dropped, queue then stopped: both copies kept", "queue": "dropstop",
+         "steps": ["print", "idle", "cups cupsdisable {q}", "print"], "undo": "cupsenable {q}",
+         "copies": 2, "jobs": 1},
+    ]
+elif mode == "restart":
+    # The scheduler is shared by the cases: these run one after the other.
+    workers = 1
+    CASES = [
+        {"name": "scheduler killed and restarted after a first print: both copies kept", "queue": "crash",
+         "steps": ["print", "cups cupsd_crash_restart", "print"], "copies": 2},
+        {"name": "scheduler restarted gracefully after a first print: both copies kept", "queue": "graceful",
+         "steps": ["print", "cups cupsd_graceful_restart", "print"], "copies": 2, "jobs": 1},
+    ]
 else:
     CASES = [
-        {"name": "s and S print the poem, one job", "run": case_prints, "queue": "print"},
-        {"name": "no scheduler running", "run": case_refused, "queue": "nosched", "server": "absent.sock",
-         "message": "Device unavailable"},
-        {"name": "no default destination", "run": case_refused, "queue": "nodefault", "lpdest": False,
-         "message": "Device unavailable"},
-        {"name": "default destination unknown", "run": case_refused, "queue": "unknown", "dest": "nosuch",
-         "message": "Device unavailable"},
-        {"name": "stopped queue", "run": case_refused, "queue": "stopped", "setup": "cupsdisable {q}",
-         "message": "Device fault"},
-        {"name": "queue rejecting jobs", "run": case_refused, "queue": "rejecting", "setup": "cupsreject {q}",
-         "message": "Permission denied"},
-        {"name": "queue stopped after a first print: both copies kept", "run": case_kept_after_stop,
-         "queue": "kept"},
+        {"name": "s and S print the poem, one job", "queue": "print", "steps": ["print s", "print S"],
+         "copies": 2, "jobs": 1},
+        refused("no scheduler running", "nosched", "Device unavailable", server="absent.sock"),
+        refused("no default destination", "nodefault", "Device unavailable", lpdest=False),
+        refused("default destination unknown", "unknown", "Device unavailable", dest="nosuch"),
+        refused("stopped queue, then started", "stopped", "Device fault", later="cupsenable {q}",
+                setup="cupsdisable {q}", jobs=1),
+        refused("queue rejecting jobs, then accepting", "rejecting", "Permission denied",
+                later="cupsaccept {q}", setup="cupsreject {q}", jobs=1),
+        refused("printer reports a paper jam", "jammed", "Device fault", state="media-jam-error"),
+        refused("printer reports media empty", "empty", "Out of paper", state="media-empty-error"),
+        refused("printer off line", "offline", "Device timeout", state="offline-warning"),
+        refused("user not allowed on the queue, then allowed", "denied", "Permission denied",
+                setup="lpadmin -p {q} -u deny:$(id -un)", later="lpadmin -p {q} -u allow:all", jobs=1),
+        {"name": "queue stopped after a first print: both copies kept", "queue": "kept",
+         "steps": ["print", "cups cupsdisable {q}", "print"], "undo": "cupsenable {q}", "copies": 2,
+         "jobs": 1},
+        {"name": "queue deleted after a first print, then added again: the first copy kept",
+         "queue": "deleted",
+         "steps": ["print", "cups lpadmin -x {q}", "fail Device unavailable",
+                   "cups lpadmin -p {q} -E -v capture:{out}", "print"], "copies": 2},
+        {"name": "job cancelled after a first print: its notice, then a new job", "queue": "cancel",
+         "steps": ["print", "cups cancel -a {q}", "fail cancelled", "print"], "copies": 1},
     ]
 
-run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=7)
+run_cases(CASES, printing_case, workers=workers)

@@ -186,8 +186,7 @@ def case_raw_sequence_in_menu(case, folder):
         screen = wait_poem(term, 20)
         poem_rows = screen.text[1:]
         bells = term.bells()
-        term.keys(case["bytes"])
-        time.sleep(0.6)
+        term.type_and_wait_taken(case["bytes"])
         if term.status() is not None:
             problems.append(f"the program ended, status {term.status()}")
             return problems
@@ -199,6 +198,132 @@ def case_raw_sequence_in_menu(case, folder):
         before = (menu_item_at(screen) or (None,))[0]
         term.wait_for(lambda s: (menu_item_at(s) or (before,))[0] != before, 3, "the menu to go on turning")
         problems += end_with_key_2(term)
+    finally:
+        term.close()
+    return problems
+
+
+def case_repaint_key_in_countdown(case, folder):
+    """Ctrl-L during the countdown repaints and is no key: the countdown goes on to its end, and
+    professional mode is not inserted."""
+    write_dati(folder)
+    term = Term(program, folder, "ctrll-title")
+    problems = []
+    try:
+        term.wait_for(lambda s: s.row(9).rstrip().endswith("sec."), 10, "the countdown")
+        term.key("C-l")
+        time.sleep(0.5)
+        screen = term.screen()
+        if not screen.row(9).rstrip().endswith("sec."):
+            problems.append(f"the countdown ended at Ctrl-L:\n{screen.dump()}")
+        wait_poem(term, 20)
+        if b"PROFESSIONAL MODE INSERITO" in term.sent_bytes():
+            problems.append("Ctrl-L inserted professional mode")
+        problems += end_with_key_2(term)
+    finally:
+        term.close()
+    return problems
+
+
+def case_repaint_after_foreign_output(case, folder):
+    """Output from another program scrambles the screen; Ctrl-L draws it again from the console's
+    cells, every row as it was (the menu row turns meanwhile), and is no key: no bell."""
+    write_dati(folder)
+    term = Term(program, folder, "ctrll-menu")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        before = wait_poem(term, 20)
+        bells = term.bells()
+        tty = term.tmux("display", "-p", "-t", "vm", "#{pane_tty}").strip()
+        with open(tty, "wb") as out:
+            out.write(b"\x1b[0m\x1b[10;1HMessage from somebody: FOREIGN OUTPUT\r\n" * 3 + b"\x1b[2;5H\x1b[K")
+        term.wait_text("FOREIGN OUTPUT", 5)
+        term.key("C-l")
+
+        def shown(screen, r):
+            """A row's text and the colour of each cell that is not blank."""
+            return screen.row(r), [c for ch, c in zip(screen.row(r), screen.colours[r - 1]) if ch != " "]
+
+        def same_as_before(screen):
+            return all(shown(screen, r) == shown(before, r) for r in range(2, ROWS + 1))
+
+        try:
+            term.wait_for(same_as_before, 5, "the screen drawn again")
+        except AssertionError as failure:
+            after = term.screen()
+            problems.append(str(failure))
+            problems += [f"row {r}: {shown(before, r)} became {shown(after, r)}" for r in range(2, ROWS + 1)
+                         if shown(before, r) != shown(after, r)]
+        if term.bells() != bells:
+            problems.append("Ctrl-L rang the bell")
+        problems += end_with_key_2(term)
+    finally:
+        term.close()
+    return problems
+
+
+def backgrounds(raw, rows=ROWS, columns=COLUMNS):
+    """The background colour of each cell of a capture with its attributes (capture-pane -e):
+    the terminal's colour number, or None for the terminal's own background."""
+    result = []
+    bg = None
+    lines = raw.split("\n")
+    for r in range(rows):
+        line = lines[r] if r < len(lines) else ""
+        cells = []
+        pos = 0
+        while pos < len(line) and len(cells) < columns:
+            m = SGR.match(line, pos)
+            if m:
+                params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] or [0]
+                i = 0
+                while i < len(params):
+                    p = params[i]
+                    if p in (0, 49):
+                        bg = None
+                    elif 40 <= p <= 47:
+                        bg = p - 40
+                    elif 100 <= p <= 107:
+                        bg = p - 100 + 8
+                    elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                        if p == 48:
+                            bg = params[i + 2]
+                        i += 2
+                    i += 1
+                pos = m.end()
+                continue
+            cells.append(bg)
+            pos += 1
+        cells += [bg] * (columns - len(cells))
+        result.append(cells)
+    return result
+
+
+def case_kept_screen_on_black(case, folder):
+    """After key 2 the screen left on the normal terminal keeps its black background in every
+    cell of its rows, blanks included, whatever the terminal's own colours; the shell's output
+    below it comes in the terminal's own colours."""
+    write_dati(folder)
+    term = Term(program, folder, "keptblack")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        shown = wait_poem(term, 20)
+        term.keys("2")
+        term.wait_exit(10)
+        problems += screen_left_problems(term, shown, unstable=(1,))
+        _, after = term.left_behind()
+        kept = backgrounds(term.raw())
+        for r in range(1, after):
+            wrong = [c + 1 for c in range(COLUMNS) if kept[r - 1][c] != 0]
+            if wrong:
+                problems.append(f"row {r} is not on black in columns {wrong[:10]}...")
+        at_after = term.raw().split("\n")[after - 1]
+        if backgrounds(at_after, 1)[0][0] is not None:
+            problems.append(f"the shell's output is not on the terminal's own background: {at_after!r}")
     finally:
         term.close()
     return problems
@@ -256,9 +381,9 @@ def case_commands(case, folder):
 
         def press(key, rings=True):
             nonlocal bells
-            term.keys(key)
             want = bells + (1 if rings else 0)
-            got = term.wait_bells(want, 3 if rings else 0.6)
+            term.type_and_wait_taken(key)
+            got = term.wait_bells(want, 3 if rings else 0)
             if got != want:
                 problems.append(f"key {key!r}: {got - bells} bells, expected {want - bells}")
             bells = got
@@ -268,7 +393,6 @@ def case_commands(case, folder):
             press(key)
         press("q", rings=False)
         press("\x1bOP", rings=False)  # F1: a key without a character
-        time.sleep(0.3)
         if term.screen().text[2:23] != poem_rows:
             problems.append("L, A or another key changed the poem rows")
         # The toggles show their own item at once with its new text; upper and lower case alike.
@@ -477,6 +601,9 @@ CASES = [
     {"name": "key 2 restores the terminal and leaves the screen", "run": case_quit_restores},
     {"name": "Ctrl-S and Ctrl-Q are keys", "run": case_flow_control_keys},
     {"name": "the confirmation stays a second, keys typed meanwhile wait", "run": case_confirmation_held},
+    {"name": "Ctrl-L during the countdown is no key", "run": case_repaint_key_in_countdown},
+    {"name": "the screen kept after key 2 stays on black", "run": case_kept_screen_on_black},
+    {"name": "Ctrl-L draws the screen again after foreign output", "run": case_repaint_after_foreign_output},
 ] + [{"name": f"{name} in the menu", "run": case_raw_sequence_in_menu, "bytes": data, **extra}
      for name, data, extra in [
          ("F1 as some terminals send it (ESC [ 1 1 ~)", "\x1b[11~", {}),
@@ -487,6 +614,11 @@ CASES = [
          ("a mouse report of three bytes at column 17, row 18", "\x1b[M 12", {}),
          ("Alt-2 and Alt-1", "\x1b" "2\x1b" "1", {}),
          ("Alt-x and Alt-C", "\x1bx\x1bC", {}),
+         ("an OSC reply ended by BEL", "\x1b]11;rgb:2222/2222/2222\x07", {}),
+         ("an OSC reply ended by ST", "\x1b]2;2\x1b\\", {}),
+         ("a DCS reply", "\x1bP1$r2;1m\x1b\\", {}),
+         ("an APC, a PM and an SOS string", "\x1b_2\x1b\\\x1b^1\x1b\\\x1bXS\x1b\\", {}),
+         ("the 8-bit CSI, then 2~", "\u009b2~", {}),
      ]] + [
     {"name": "too small 60x20 during the fatal report", "run": case_too_small, "size": (60, 20),
      "notice": True},

@@ -14,6 +14,7 @@ import signal
 import socket
 import subprocess
 import sys
+import termios
 import threading
 import time
 
@@ -24,6 +25,9 @@ program, replay = main_args()
 printing = len(sys.argv) > 3 and sys.argv[3] == "printing"
 
 SIGNALS = [("Ctrl-C", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)]
+# Standard error at the end, while the spooler keeps the job from being finished, and after.
+WAITING_FOR_SPOOLER = "in attesa del servizio di stampa"
+NOT_FINISHED = "stampa non completata"
 
 
 def composing(screen):
@@ -70,7 +74,8 @@ def case_signal(case, folder):
         elif state == "fatal wait":
             term.keys(" ")
             term.wait_text(HIT_ANY_KEY, 10)
-            time.sleep(0.7)
+            if wait_key_wait(term.pid, forever=True) is None:
+                time.sleep(0.7)
         else:
             term.keys(" ")
             screen = wait_poem(term, 20)
@@ -176,10 +181,7 @@ def case_signal_while_loading(case, folder):
         if seconds > 1.0:
             problems.append(f"the program took {seconds:.2f} s to end after the signal")
     finally:
-        os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_on_pty(proc, master)
     return problems
 
 
@@ -245,9 +247,11 @@ class StallingProxy:
 
 
 def case_stalled_spooler(case, folder):
-    """The spooler stalls. During the print command one Ctrl-C ends the program at once; once the
-    job is open, the first Ctrl-C's end waits for the spooler to finish the job, and a second
-    Ctrl-C ends the program at once, its terminal restored."""
+    """The spooler stalls. During the print command, its first request included, one Ctrl-C ends
+    the program at once; once the job is open, the first Ctrl-C's end waits for the spooler to
+    finish the job, and a second Ctrl-C ends the program at once, its terminal restored. After
+    key 2 the wait for the spooler is said on standard error after a second, and Ctrl-C ends it
+    at once."""
     write_dati(folder)
     queue = "q" + case["queue"]
     add_queue(queue)
@@ -259,7 +263,7 @@ def case_stalled_spooler(case, folder):
         term.wait_text(TITLE_LINE.strip(), 10)
         term.keys(" ")
         lines = poem_problems(wait_poem(term, 20))[1]
-        if case["stall"] == "job open":
+        if case["stall"] in ("job open", "end"):
             bells = term.bells()
             term.keys("S")
             term.wait_bells(bells + 1)
@@ -268,6 +272,12 @@ def case_stalled_spooler(case, folder):
         if case["stall"] == "print command":
             term.keys("S")
             time.sleep(0.5)  # the print command waits for the spooler's first answer
+        if case["stall"] == "end":
+            term.keys("2")
+            try:
+                term.wait_text(WAITING_FOR_SPOOLER, 5)
+            except AssertionError as error:
+                problems.append(str(error))
         term.key("C-c")
         if case["stall"] == "job open":
             time.sleep(0.5)
@@ -279,11 +289,15 @@ def case_stalled_spooler(case, folder):
         seconds = time.time() - sent
         if status != 128 + signal.SIGINT:
             problems.append(f"exit status {status}, expected {128 + signal.SIGINT}")
-        if seconds > 1.5:
-            problems.append(f"the program took {seconds:.1f} s to end after the last Ctrl-C")
+        # A limit for the wait, which takes in tmux's and the status file's own delays: a
+        # restarted wait of libcups (a second) stays well beyond it.
+        if seconds > 0.5:
+            problems.append(f"the program took {seconds:.2f} s to end after the last Ctrl-C")
         # While the open job is finished the terminal is already given back, so it echoes the
-        # second Ctrl-C itself.
-        problems += term.clean_terminal_problems(echoed="^C" if case["stall"] == "job open" else "")
+        # Ctrl-C that comes then itself.
+        problems += term.clean_terminal_problems(echoed="^C" if case["stall"] != "print command" else "")
+        if case["stall"] == "end" and not any(NOT_FINISHED in row for row in term.screen().text):
+            problems.append("standard error does not say that the job was not finished:\n" + term.screen().dump())
     finally:
         term.close()
         proxy.close()
@@ -292,10 +306,71 @@ def case_stalled_spooler(case, folder):
     return problems
 
 
+def case_signal_output_stopped(case, folder):
+    """The terminal takes no more output (it is stopped, as by the terminal's own Ctrl-S): the
+    end cannot drain it, and the first signal still ends the program, its mode put back."""
+    write_dati(folder)
+    master, slave = os.openpty()
+    os.set_blocking(master, False)
+    found = termios.tcgetattr(slave)
+    proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                            env=PTY_ENV, start_new_session=True)
+    problems = []
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if not read_until(master, b"Nuova Poesia", 15):
+            return ["never showed the menu"]
+        termios.tcflow(slave, termios.TCOOFF)
+        # The menu turns meanwhile, with its writes held back.
+        time.sleep(1.2)
+        if case.get("end") == "key 2":
+            os.write(master, b"2")
+            time.sleep(0.3)
+        proc.send_signal(case["signal"])
+        try:
+            status = proc.wait(5)
+        except subprocess.TimeoutExpired:
+            return ["one signal did not end the program whose terminal takes no output"]
+        if status != 128 + case["signal"]:
+            problems.append(f"exit status {status}, expected {128 + case['signal']}")
+        if termios.tcgetattr(slave) != found:
+            problems.append("the terminal's mode was not put back")
+    finally:
+        termios.tcflow(slave, termios.TCOON)
+        os.close(slave)
+        os.close(master)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return problems
+
+
+def case_other_deadly_signal(case, folder):
+    """A signal whose default action ends the program, other than the ending and the crash
+    signals: the terminal comes back as it was found, and the program dies of the signal."""
+    write_dati(folder)
+    argv = ["bash", "-c", 'ulimit -c 0; exec "$0"', program]
+    term = Term(argv, folder, "deadly")
+    problems = []
+    try:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        term.keys(" ")
+        wait_poem(term, 20)
+        term.kill(case["signal"])
+        status = term.wait_exit(5)
+        if status != 128 + case["signal"]:
+            problems.append(f"exit status {status}, expected {128 + case['signal']}")
+        problems += term.clean_terminal_problems()
+    finally:
+        term.close()
+    return problems
+
+
 CASES = []
 if printing:
     STATES = ["printing", "open job"]
-    for stall in ("print command", "job open"):
+    for stall in ("print command", "job open", "end"):
         CASES.append({"name": f"stalled spooler during the {stall}", "run": case_stalled_spooler,
                       "stall": stall, "queue": stall.replace(" ", "")})
 else:
@@ -303,6 +378,16 @@ else:
     for name, sig in SIGNALS:
         CASES.append({"name": f"{name} while a large vocabulary loads", "run": case_signal_while_loading,
                       "signal": sig})
+    for name, sig in SIGNALS:
+        CASES.append({"name": f"{name} while the terminal takes no output", "signal": sig,
+                      "run": case_signal_output_stopped})
+    CASES.append({"name": "Ctrl-C after key 2 while the terminal takes no output", "signal": signal.SIGINT,
+                  "end": "key 2", "run": case_signal_output_stopped})
+    for sig in (signal.SIGPIPE, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGTRAP,
+                signal.SIGRTMIN):
+        CASES.append({"name": f"{sig.name if hasattr(sig, 'name') else sig} during the menu",
+                      "signal": sig, "run": case_other_deadly_signal})
     for state in ("countdown", "menu"):
         for name, sig in (("SIGABRT", signal.SIGABRT), ("SIGSEGV", signal.SIGSEGV)):
             CASES.append({"name": f"{name} during the {state}", "run": case_crash, "state": state,

@@ -213,8 +213,7 @@ def case_control_bytes(case, folder):
         screen = wait_poem(term, 30)
         shown = [glyphs(p) for p in NASTY_PHRASES]
         problems += poem_problems(screen, phrases=shown)[0]
-        term.keys("c")  # the redraw writes every text again
-        time.sleep(0.5)
+        term.type_and_wait_taken("c")  # the redraw writes every text again
         term.keys("2")
         term.wait_exit(10)
         problems += term.clean_terminal_problems()
@@ -267,8 +266,7 @@ def case_latin1(case, folder):
         term.keys("2")
         if term.wait_exit(10) != 0:
             problems.append("exit status after key 2 is not 0")
-        time.sleep(0.2)
-        sent = term.sent_bytes()
+        sent = term.sent_bytes_to_the_end()
         left = sent[len(shown):]
         for part, name in ((shown, "the poem screen"), (left, "the screen left behind")):
             if b"CITT\xe9 \xa3??" not in part:
@@ -327,6 +325,109 @@ def case_out_of_memory(case, folder):
     return problems
 
 
+# --- What standard error tells after the end ----------------------------------------------------
+
+# The folder that a test build reads when the current folder has no DATI, beside the program.
+NOT_INSTALLED = os.path.join(os.path.dirname(os.path.abspath(program)), "no-installed-vocabulary")
+CHECK = "Per un controllo completo: versimacchinatore-vocab-check DATI\n"
+PAST_END = "il file finisce prima del previsto (Input past end of file)"
+# Entries the screen shows wrongly: lower case, UTF-8, empty, longer than a row, and in Parole (of
+# which exactly 1000 items are read) a 1000th item whose quote is never closed.
+ODD_FILES = files(Frasi=crlf(PHRASES + ["minuscola 1", "CITTÀ 2", "", "X" * 61, "*"]),
+                  Parole=crlf(WORDS[:999] + ['"APERTA', "RESTO", "ALTRO"]))
+ODD_LINE = ("versimacchinatore: il vocabolario ha 5 voci che lo schermo mostra male (minuscole, "
+            "caratteri UTF-8, virgolette non chiuse, voci vuote o troppo lunghe); per un controllo "
+            "completo: versimacchinatore-vocab-check DATI\n")
+
+# Each row: the files (None: no DATI at all), the locale, how the run ends ("fatal" or "poem"),
+# and the whole of standard error, worked out from the files by hand.
+STDERR_CASES = [
+    {"name": "stderr: Parole with 999 words", "files": files(Parole=crlf(WORDS[:999])), "end": "fatal",
+     "err": f"versimacchinatore: DATI/Parole, riga 1000, elemento 1000: {PAST_END}; "
+            "Parole ha 999 parole, ne servono 1000\n" + CHECK},
+    {"name": "stderr: Frasi without its asterisk", "files": files(Frasi=crlf(PHRASES)), "end": "fatal",
+     "err": f"versimacchinatore: DATI/Frasi, riga 31, elemento 31: {PAST_END}; "
+            "manca l'asterisco (*) che chiude l'elenco\n" + CHECK},
+    # The line feeds are dropped: the 30 phrases and the asterisk run together into one item.
+    {"name": "stderr: LF-only line ends in Frasi", "files": files(Frasi=lf(PHRASES + ["*"])), "end": "fatal",
+     "err": f"versimacchinatore: DATI/Frasi, riga 32, elemento 2: {PAST_END}; "
+            "le righe finiscono con il solo LF, servono CR LF\n" + CHECK},
+    {"name": "stderr: UTF-8 in Parole2 without its asterisk", "files": files(Parole2=crlf(["CITTÀ"])),
+     "end": "fatal",
+     "err": f"versimacchinatore: DATI/Parole2, riga 2, elemento 2: {PAST_END}; "
+            "manca l'asterisco (*) che chiude l'elenco; il file contiene caratteri UTF-8, servono "
+            "caratteri del code page 437\n" + CHECK},
+    {"name": "stderr: Frasi missing", "files": files(Frasi=None), "end": "fatal",
+     "err": "versimacchinatore: DATI/Frasi: file non trovato (File not found); il file non esiste\n" + CHECK},
+    # Without DATI the program reads the installed vocabulary, which a test build has not.
+    {"name": "stderr: DATI missing", "files": None, "end": "fatal",
+     "err": f"versimacchinatore: {NOT_INSTALLED}/Frasi: cartella non trovata (Path not found); "
+            f"la cartella {NOT_INSTALLED} non esiste, e la cartella corrente non ha DATI\n"
+            f"Per un controllo completo: versimacchinatore-vocab-check {NOT_INSTALLED}\n"},
+    {"name": "stderr: DATI is a file", "files": None, "setup": lambda d: open(os.path.join(d, "DATI"), "w").close(),
+     "end": "fatal",
+     "err": "versimacchinatore: DATI/Frasi: cartella non trovata (Path not found); DATI non è una cartella\n" + CHECK},
+    {"name": "stderr: 201 phrases", "files": files(Frasi=crlf([f"FRASE {i}" for i in range(201)] + ["*"])),
+     "end": "fatal",
+     "err": "versimacchinatore: DATI/Frasi, riga 201, elemento 201: troppi elementi per l'elenco "
+            "(Subscript out of range); Frasi ha più di 200 frasi prima dell'asterisco\n" + CHECK},
+    {"name": "stderr: 201 phrases under the C locale", "locale": "C",
+     "files": files(Frasi=crlf([f"FRASE {i}" for i in range(201)] + ["*"])), "end": "fatal",
+     "err": "versimacchinatore: DATI/Frasi, riga 201, elemento 201: troppi elementi per l'elenco "
+            "(Subscript out of range); Frasi ha piu' di 200 frasi prima dell'asterisco\n" + CHECK},
+    {"name": "stderr: words without rhymes", "files": files(Parole=crlf(UNRHYMED)), "end": "fatal",
+     "err": "versimacchinatore: arresto per errore: nessuna parola del vocabolario ha abbastanza rime "
+            "(Too few rhymes)\n" + CHECK},
+    {"name": "stderr: entries the screen shows wrongly", "files": ODD_FILES, "end": "poem", "err": ODD_LINE},
+    {"name": "stderr: the shipped kind of vocabulary says nothing", "files": files(), "end": "poem", "err": ""},
+]
+
+
+def case_stderr(case, folder):
+    """The real program on a pseudo-terminal, its standard error apart: after the report (or key
+    2) and once the terminal is restored, exactly the expected lines."""
+    if case["files"] is not None:
+        write_dati(folder, case["files"])
+    if "setup" in case:
+        case["setup"](folder)
+    env = dict(PTY_ENV, LANG=case.get("locale", "C.UTF-8"), LC_ALL=case.get("locale", "C.UTF-8"))
+    master, slave = os.openpty()
+    os.set_blocking(master, False)
+    err_path = os.path.join(folder, "stderr.txt")
+    with open(err_path, "wb") as err:
+        proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=err, env=env,
+                                start_new_session=True)
+    os.close(slave)
+    problems = []
+    try:
+        if (problem := past_title_on_pty(master)) is not None:
+            return [problem]
+        if case["end"] == "fatal":
+            if not read_until(master, HIT_ANY_KEY.encode(), 20):
+                return ["no fatal report"]
+            time.sleep(0.7)  # past the report's pause
+            os.write(master, b"z")
+            want_status = 1
+        else:
+            if not read_until(master, b"Nuova Poesia", 20):
+                return ["no menu after the poem"]
+            os.write(master, b"2")
+            want_status = 0
+        try:
+            status = proc.wait(10)
+        except subprocess.TimeoutExpired:
+            return ["the program did not end"]
+        if status != want_status:
+            problems.append(f"exit status {status}, expected {want_status}")
+        got = open(err_path, "rb").read()
+        if got != case["err"].encode():
+            problems.append(f"standard error\n{got.decode(errors='replace')!r}\nexpected\n{case['err']!r}")
+    finally:
+        stop_on_pty(proc, master)
+    return problems
+
+
+CASES += [dict(c, run=case_stderr) for c in STDERR_CASES]
 CASES.append({"name": "escape sequences and control bytes in the phrases", "run": case_control_bytes})
 CASES.append({"name": "a phrase too large for the memory", "run": case_out_of_memory})
 CASES.append({"name": "a terminal in Latin-1", "run": case_latin1})

@@ -8,6 +8,7 @@ else's tmux, never meet. Waits poll the screen with a deadline instead of sleepi
 import concurrent.futures
 import itertools
 import os
+import platform
 import re
 import select
 import shlex
@@ -238,6 +239,39 @@ exec sleep 600
 """
 
 
+# The number of the ppoll system call, in which the program waits for a key, as the kernel shows it
+# in /proc/PID/syscall.
+PPOLL = {"x86_64": "271", "aarch64": "73"}
+
+
+def key_wait_of(pid, forever=False):
+    """Whether the program sleeps in its wait for a key (ppoll on the keyboard), where it goes back
+    once it has done with the keys it read; with forever, in a wait with no time limit, as only the
+    fatal report's wait for its key is. None when the kernel does not say (another machine, or no
+    right to look)."""
+    number = PPOLL.get(platform.machine())
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except OSError:
+        return None
+    if number is None or not fields or fields[0] == "running":
+        return None if number is None else False
+    # The arguments: the poll list, how many it holds (the keyboard alone), the time limit.
+    waiting = fields[0] == number and len(fields) > 3 and fields[2] == "0x1"
+    return waiting and (not forever or fields[3] == "0x0")
+
+
+def wait_key_wait(pid, forever=False, timeout=5):
+    """Waits until key_wait_of says yes, or the time is up; what it said last."""
+    deadline = time.time() + timeout
+    while True:
+        waiting = key_wait_of(pid, forever)
+        if waiting is not False or time.time() > deadline:
+            return waiting
+        time.sleep(0.01)
+
+
 class Term:
     """One run of the program in a private tmux server."""
 
@@ -322,6 +356,14 @@ class Term:
         except OSError:
             return b""
 
+    def sent_bytes_to_the_end(self, timeout=5):
+        """Once the program has ended: every byte it sent, with the shell's AFTER behind them, which
+        the pane passes on only after the program's last byte (all that came by the time limit)."""
+        deadline = time.time() + timeout
+        while b"AFTER" not in self.sent_bytes() and time.time() < deadline:
+            time.sleep(0.02)
+        return self.sent_bytes()
+
     def bells(self):
         return self.sent_bytes().count(b"\x07")
 
@@ -330,6 +372,35 @@ class Term:
         while self.bells() < count and time.time() < deadline:
             time.sleep(0.05)
         return self.bells()
+
+    def bytes_read(self):
+        """The bytes the program has read so far, its keys among them (the kernel's count of its
+        reads); None once it has ended."""
+        try:
+            with open(f"/proc/{self.pid}/io") as f:
+                return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
+        except (OSError, StopIteration, ValueError):
+            return None
+
+    def waiting_for_a_key(self, forever=False):
+        """Whether the program sleeps in its wait for a key; see key_wait_of."""
+        return key_wait_of(self.pid, forever)
+
+    def type_and_wait_taken(self, text, timeout=5):
+        """Types text literally and waits until the program has read all of its bytes and is back
+        in its wait for a key, or has ended, or the time is up."""
+        before = self.bytes_read()
+        self.keys(text)
+        if before is None:
+            return
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            now = self.bytes_read()
+            if now is None:
+                return
+            if now - before >= len(text.encode()) and self.waiting_for_a_key() is not False:
+                return
+            time.sleep(0.01)
 
     def kill(self, sig):
         os.kill(self.pid, sig)
@@ -381,8 +452,12 @@ class Term:
                 visible = SGR.sub("", before_after)
                 if visible.strip() not in ("", echoed):
                     problems.append(f"the shell's next output does not start a line: {line!r}")
+                # tmux names the default foreground and background together, or apart: 39, then 49.
                 codes = SGR.findall(before_after)
-                if codes and codes[-1] not in ("", "0", "39", "39;49", "0;39;49"):
+                defaults = ("", "0", "39", "39;49", "0;39;49")
+                if codes[-1:] == ["49"]:
+                    codes = codes[:-1]
+                if codes and codes[-1] not in defaults:
                     problems.append(f"attributes left on after the end: {line!r}")
                 break
         else:
@@ -436,6 +511,16 @@ def start_on_pty(program, folder, env=PTY_ENV):
     return proc, master
 
 
+def stop_on_pty(proc, master):
+    """Closes the keyboard side of a program started by start_on_pty (None: closed already) and
+    kills the program if it is still running."""
+    if master is not None:
+        os.close(master)
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
 def read_until(master, needle, timeout):
     """Reads the program's output until needle has come or the time is up; whether it came."""
     seen = b""
@@ -470,9 +555,17 @@ class Failures:
         return condition
 
 
+def scaled_workers(most):
+    """How many cases run at once: up to most, and two for each core this process may run on (the
+    cases mostly wait for the program in real time, which a loaded core makes late)."""
+    return max(1, min(most, 2 * len(os.sched_getaffinity(0))))
+
+
 def run_cases(cases, body, workers=6):
-    """Runs body(case, folder) for each case in a temp folder of its own, several at once.
-    body raises AssertionError or returns a list of problems. Exits with the suite's status."""
+    """Runs body(case, folder) for each case in a temp folder of its own, up to `workers` at once
+    as the cores allow (scaled_workers). body raises AssertionError or returns a list of problems.
+    Exits with the suite's status."""
+    workers = scaled_workers(workers)
     failed = []
     root = tempfile.mkdtemp(prefix="vm-e2e-")
 
@@ -557,7 +650,7 @@ def menu_item_at(screen):
 def poem_problems(screen, phrases=PHRASES, words=WORDS, colours="grey", first_poem=True):
     """Checks a finished poem screen against the layout of the poem screen; returns (problems,
     line count). colours: "grey" (first display), "gradient" or "blue" (redrawn with colour off).
-    After an earlier poem a row is overwritten only as far as its text and 10 spaces reach."""
+    After an earlier poem a row is overwritten through column 70; only what lies beyond may remain."""
     problems = []
     status = STATUS_FINAL.match(screen.row(1)[:27])
     if not status:
@@ -586,7 +679,7 @@ def poem_problems(screen, phrases=PHRASES, words=WORDS, colours="grey", first_po
         used.append(m.group("phrase"))
         if n == lines and m.group("mark") != ".":
             problems.append(f"the last line does not end with a point: {row!r}")
-        if row[m.end():m.end() + 10 if not first_poem else COLUMNS].strip():
+        if row[m.end():70 if not first_poem else COLUMNS].strip():
             problems.append(f"row {n + 2} holds more after the end mark: {row!r}")
         want = {"grey": 7, "blue": 1, "gradient": gradient_colour(n)}[colours]
         wrong = [c + 1 for c in range(COLUMNS) if row[c] != " " and screen.colours[n + 1][c] != want]
@@ -617,7 +710,9 @@ def answer_fatal(term, key="z", timeout=10):
     term.wait_text(HIT_ANY_KEY, timeout)
     deadline = time.time() + timeout
     while True:
-        time.sleep(0.8)
+        # The report discards the keys typed during its pause; then it waits for one for ever.
+        if wait_key_wait(term.pid, forever=True, timeout=timeout) is None:
+            time.sleep(0.8)
         term.keys(key)
         try:
             return term.wait_exit(1.5)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package left by scripts/build-deb.sh in FOLDER, checked without installing it:
-# lintian has nothing to say about it, not even an informational tag; both man pages format
-# without a warning; the desktop entry is valid; the package holds exactly the program's files,
-# its vocabulary as shipped; the program does not link libcups, which is only recommended.
+# lintian has nothing to say about it, not even an informational or pedantic tag; the man pages
+# format without a warning; the desktop entry is valid; the package holds exactly the program's
+# and the vocabulary checker's files, the vocabulary and the checker's lists as shipped; the
+# installed README is a user's, with no word of building or testing, and tells the checker's
+# minimum of distinct words as the checker holds it; the program does not link libcups, which is
+# only recommended, as are the checker's espeak-ng and hunspell.
 #
 #   check_package.sh FOLDER SOURCE_DIR
 set -uo pipefail
@@ -22,10 +25,10 @@ trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
 # lintian reminds root that it would rather not run as root; that reminder is not about the package.
-said=$(lintian -I "$changes" 2>&1 | grep -vxF 'running with root privileges is not recommended!')
-[ -z "$said" ] || fail "lintian -I on $(basename "$changes"):"$'\n'"$said"
+said=$(lintian -I --pedantic "$changes" 2>&1 | grep -vxF 'running with root privileges is not recommended!')
+[ -z "$said" ] || fail "lintian -I --pedantic on $(basename "$changes"):"$'\n'"$said"
 
-for page in usr/share/man/man6/versimacchinatore.6.gz usr/share/man/it/man6/versimacchinatore.6.gz; do
+for page in usr/share/man/{,it/}man6/versimacchinatore{,-vocab-check}.6.gz; do
   if [ ! -f "$root/$page" ]; then
     fail "no $page"
     continue
@@ -41,28 +44,49 @@ grep -qx 'Terminal=true' "$desktop" || fail "the desktop entry does not open a t
 grep -qx 'Categories=Game;' "$desktop" || fail "the desktop entry is not in the games menu"
 
 expected="./usr/games/versimacchinatore
+./usr/games/versimacchinatore-vocab-check
 ./usr/share/applications/versimacchinatore.desktop
-./usr/share/doc/versimacchinatore/README.md.gz
+./usr/share/doc/versimacchinatore/README.md
 ./usr/share/doc/versimacchinatore/changelog.gz
 ./usr/share/doc/versimacchinatore/copyright
+./usr/share/games/versimacchinatore-vocab-check/vocab_lists
 ./usr/share/games/versimacchinatore/Frasi
 ./usr/share/games/versimacchinatore/Parole
 ./usr/share/games/versimacchinatore/Parole2
 ./usr/share/icons/hicolor/scalable/apps/versimacchinatore.svg
+./usr/share/lintian/overrides/versimacchinatore
+./usr/share/man/it/man6/versimacchinatore-vocab-check.6.gz
 ./usr/share/man/it/man6/versimacchinatore.6.gz
+./usr/share/man/man6/versimacchinatore-vocab-check.6.gz
 ./usr/share/man/man6/versimacchinatore.6.gz"
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "the package's files:"$'\n'"$(diff <(echo "$expected") <(echo "$files"))"
 for name in Frasi Parole Parole2; do
   cmp -s "$source_dir/DATI/$name" "$root/usr/share/games/versimacchinatore/$name" ||
     fail "the installed $name differs from DATI/$name"
 done
+cmp -s "$source_dir/tools/vocab_check/vocab_lists.txt" \
+  "$root/usr/share/games/versimacchinatore-vocab-check/vocab_lists" ||
+  fail "the installed vocab_lists differs from tools/vocab_check/vocab_lists.txt"
+
+# The README a user of the package reads: nothing of the source tree's commands and folders, and
+# the checker's minimum of distinct words as its targets hold it, like the source tree's README.
+readme=$(cat "$root/usr/share/doc/versimacchinatore/README.md")
+said=$(grep -noE '\bmake (run|test|test-sanitize|install|uninstall|deb|web|serve-web|bench)\b|build/|scripts/|tools/' <<<"$readme")
+[ -z "$said" ] || fail "the installed README talks of the source tree:"$'\n'"$said"
+distinct=$(sed -n 's/.*kMinDistinctWords = \([0-9]*\);.*/\1/p' "$source_dir/tools/vocab_check/targets.h")
+for text in "$readme" "$(cat "$source_dir/README.md")"; do
+  case $text in *"at least $distinct distinct words"*) ;;
+    *) fail "a README does not tell the $distinct distinct words the checker wants" ;; esac
+done
+case $readme in *versimacchinatore-vocab-check*) ;; *) fail "the installed README does not name the checker" ;; esac
 
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 case $depends in *libncursesw6*) ;; *) fail "Depends lacks ncursesw: $depends" ;; esac
 case $depends in *cups*) fail "Depends names libcups: $depends" ;; esac
-[ "$recommends" = libcups2 ] || fail "Recommends is '$recommends', not libcups2"
+[ "$recommends" = "libcups2, espeak-ng, hunspell, hunspell-it" ] ||
+  fail "Recommends is '$recommends', not libcups2, espeak-ng, hunspell, hunspell-it"
 needed=$(readelf -d "$root/usr/games/versimacchinatore" | grep NEEDED)
 case $needed in *libcups*) fail "the program links libcups: $needed" ;; esac
 
@@ -71,6 +95,14 @@ said=$("$root/usr/games/versimacchinatore" --version)
 [ "$said" = "versimacchinatore $version" ] || fail "--version says '$said', the package is $version"
 "$root/usr/games/versimacchinatore" --help | grep -q '/usr/share/games/versimacchinatore\.$' ||
   fail "--help does not name /usr/share/games/versimacchinatore"
+checker=$root/usr/games/versimacchinatore-vocab-check
+said=$("$checker" --version)
+[ "$said" = "versimacchinatore-vocab-check $version" ] ||
+  fail "the checker's --version says '$said', the package is $version"
+"$checker" --help | grep -q ' /usr/share/games/versimacchinatore-vocab-check/vocab_lists$' ||
+  fail "the checker's --help does not name /usr/share/games/versimacchinatore-vocab-check/vocab_lists"
+needed=$(readelf -d "$checker" | grep NEEDED)
+case $needed in *libcups*|*libncurses*|*libtinfo*) fail "the checker links a device's library: $needed" ;; esac
 
 [ $problems -eq 0 ] && echo "the package $(basename "$deb") passes every check"
 [ $problems -eq 0 ]

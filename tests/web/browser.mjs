@@ -54,7 +54,7 @@ export async function launchBrowser() {
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm",
+  ".wasm": "application/wasm", ".webmanifest": "application/manifest+json", ".png": "image/png",
 };
 
 // Serves the folder on 127.0.0.1 at a free port; a request under /DATI/ is answered from
@@ -80,7 +80,11 @@ export async function servePage(folder, vocabulary) {
   const { port } = server.address();
   return {
     url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Closed at once: the connections the browser keeps open go too.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
@@ -116,15 +120,16 @@ export async function openPage(browser, address, prepare) {
 // Watches the page from its first moment and keeps, in globalThis.watched: when the countdown
 // was first drawn and when it was last seen (on the page's clock, from the start of the
 // navigation; the program goes on from the countdown's end to the first poem without a wait, so
-// the page shows nothing in between), the title's rows and their colours at that moment, every countdown text shown,
-// every announcement to a screen reader, the tones started and the print dialogs opened (which
-// open nothing here).
+// the page shows nothing in between), the title's rows and their colours at that moment, every
+// countdown text shown, every text that the live regions got (announcements: the screen's text
+// for reading, one line each, joined by line feeds; said: the modes' changes and the end), the
+// tones started and the print dialogs opened (which open nothing here).
 export async function watchPage(tab) {
   await tab.evaluateOnNewDocument(() => {
     const watched = {
       countdownShown: null, countdownEnded: null, title: null, titleColours: null, countdown: [],
       confirmationShown: null, confirmationGone: null,
-      announcements: [], tones: 0, prints: 0,
+      announcements: [], said: [], tones: 0, prints: 0,
     };
     globalThis.watched = watched;
     const start = AudioScheduledSourceNode.prototype.start;
@@ -137,9 +142,9 @@ export async function watchPage(tab) {
     };
     new MutationObserver((records) => {
       for (const record of records) {
-        if (record.target.id === "announce" && record.addedNodes.length > 0) {
-          watched.announcements.push(record.target.textContent);
-        }
+        const lines = () => [...record.target.children].map((line) => line.textContent).join("\n");
+        if (record.target.id === "poem" && record.addedNodes.length > 0) watched.announcements.push(lines());
+        if (record.target.id === "announce" && record.addedNodes.length > 0) watched.said.push(lines());
       }
       const rows = [...document.querySelectorAll("#screen .row")].map((row) => row.textContent);
       const countdown = rows[8]?.slice(28, 37) ?? "";

@@ -158,7 +158,7 @@ test("a key at the title, the rotating menu, a new poem, a bell for each accepte
   await closeClean(opened);
 });
 
-test("a print fills the print area with the poem, offers the print dialog once, and prints only the poem", async () => {
+test("a print fills the print area with the poem, offers the print dialog once, and prints the name, the date and the poem", async () => {
   const opened = await openAtTitle();
   const { tab } = opened;
   await tab.keyboard.press("Enter");
@@ -181,7 +181,9 @@ test("a print fills the print area with the poem, offers the print dialog once, 
     writeFileSync(pdf, await tab.pdf({ format: "A4" }));
     const { stdout } = await promisify(execFile)("pdftotext", ["-layout", pdf, "-"]);
     const lines = stdout.split("\n").map((line) => line.trim()).filter((line) => line !== "");
-    assert.deepEqual(lines, poem.map((line) => line.trim()));
+    // Above the poem the program's name and the day it was printed.
+    assert.match(lines[0], /^VERSIMACCHINATORE — \d{1,2} \p{L}+ \d{4}$/u);
+    assert.deepEqual(lines.slice(1), poem.map((line) => line.trim()));
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }

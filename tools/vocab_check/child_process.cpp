@@ -1,3 +1,4 @@
+// A dictionary program run without a shell, and what went wrong with the run.
 #include "child_process.h"
 
 #include <fcntl.h>
@@ -5,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace vm::tools {
 
@@ -13,13 +16,17 @@ ChildResult runChild(const std::string& path, const std::vector<std::string>& ar
                      const std::string& input) {
     ChildResult result;
     std::FILE* in = std::tmpfile();
-    if (in == nullptr) return result;
+    if (in == nullptr) {
+        result.startError = errno;
+        return result;
+    }
     std::fwrite(input.data(), 1, input.size(), in);
     std::fflush(in);
     std::rewind(in);
 
     int output[2];
     if (::pipe(output) != 0) {
+        result.startError = errno;
         std::fclose(in);
         return result;
     }
@@ -42,6 +49,7 @@ ChildResult runChild(const std::string& path, const std::vector<std::string>& ar
     ::close(output[1]);
     std::fclose(in);
     if (spawned != 0) {
+        result.startError = spawned;
         ::close(output[0]);
         return result;
     }
@@ -52,10 +60,33 @@ ChildResult runChild(const std::string& path, const std::vector<std::string>& ar
     }
     ::close(output[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    result.ran = WIFEXITED(status);
-    result.status = result.ran ? WEXITSTATUS(status) : 0;
+    if (::waitpid(child, &status, 0) != child) {
+        result.startError = errno;
+        return result;
+    }
+    if (WIFEXITED(status)) {
+        result.ending = ChildResult::Ending::exited;
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.ending = ChildResult::Ending::signalled;
+        result.signal = WTERMSIG(status);
+    }
     return result;
+}
+
+std::string failureOf(const ChildResult& result, const std::string& path) {
+    switch (result.ending) {
+        case ChildResult::Ending::notStarted:
+            if (result.startError == ENOENT) return path + " was not found";
+            return path + " could not be started (" + std::strerror(result.startError) + ")";
+        case ChildResult::Ending::exited:
+            if (result.status == 0) return "";
+            return path + " exited with status " + std::to_string(result.status);
+        case ChildResult::Ending::signalled:
+            return path + " was ended by signal " + std::to_string(result.signal) + " (" +
+                   strsignal(result.signal) + ")";
+    }
+    return path + " could not be run";
 }
 
 }  // namespace vm::tools

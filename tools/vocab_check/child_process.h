@@ -9,14 +9,28 @@
 namespace vm::tools {
 
 struct ChildResult {
-    bool ran = false;    // false when the program could not be started or did not end normally
-    int status = 0;      // its exit status when it ran
+    enum class Ending {
+        notStarted,  // the program could not be started; startError says why
+        exited,      // it ended by itself, with status
+        signalled,   // a signal ended it
+    };
+    Ending ending = Ending::notStarted;
+    int startError = 0;  // the errno of a failed start (ENOENT: no program at the path)
+    int status = 0;      // the exit status, when it exited
+    int signal = 0;      // the signal that ended it, when signalled
     std::string output;  // everything it wrote on standard output
+
+    bool succeeded() const { return ending == Ending::exited && status == 0; }
 };
 
 // Starts the program at path with args (args[0] is its name), writes input to its standard
 // input and collects its standard output; its standard error is dropped.
 ChildResult runChild(const std::string& path, const std::vector<std::string>& args,
                      const std::string& input);
+
+// What went wrong with a run of the program at path, for a message ("/usr/bin/hunspell was not
+// found", "... exited with status 1", "... was ended by signal 11 (Segmentation fault)"); "" when
+// it succeeded. Whether its output makes sense is for the caller to say.
+std::string failureOf(const ChildResult& result, const std::string& path);
 
 }  // namespace vm::tools

@@ -1,3 +1,4 @@
+// The check of the files' raw format, item by item.
 #include "format.h"
 #include "targets.h"
 
@@ -19,30 +20,36 @@
 
 namespace vocab {
 
-void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
+bool checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
     if (bytes.empty()) {
         report.fail(file.label, 0, "format", "the file is empty");
-        return;
+        return true;
     }
     std::string line;
     int lineNumber = 1;
+    // A wrong line end is told once for each kind, at its first line, with the count of the
+    // others: a file written with line feeds alone has them on every line.
+    struct WrongEnds {
+        const char* what;
+        int first = 0;
+        int count = 0;
+    };
+    WrongEnds lone[] = {{"carriage return without line feed"},
+                        {"line feed without carriage return"}};
+    auto endLine = [&](WrongEnds* wrong) {
+        if (wrong != nullptr && wrong->count++ == 0) wrong->first = lineNumber;
+        file.lines.push_back(line);
+        line.clear();
+        ++lineNumber;
+    };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            } else {
-                report.fail(file.label, lineNumber, "line end",
-                            "carriage return without line feed");
-            }
-            file.lines.push_back(line);
-            line.clear();
-            ++lineNumber;
+            const bool pair = i + 1 < bytes.size() && bytes[i + 1] == '\n';
+            if (pair) ++i;
+            endLine(pair ? nullptr : &lone[0]);
         } else if (c == '\n') {
-            report.fail(file.label, lineNumber, "line end", "line feed without carriage return");
-            file.lines.push_back(line);
-            line.clear();
-            ++lineNumber;
+            endLine(&lone[1]);
         } else {
             if (c < 32 || c > 126) {
                 char hex[8];
@@ -52,6 +59,24 @@ void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
             }
             line += static_cast<char>(c);
         }
+    }
+    const int ends = lineNumber - 1;
+    // With line feeds alone the program's reader runs all the lines together into one item, and
+    // every check of the items would only repeat that.
+    const bool readable = ends == 0 || lone[1].count < ends;
+    for (const WrongEnds& wrong : lone) {
+        if (wrong.count == 0) continue;
+        std::string text = wrong.what;
+        if (!readable) {
+            text += " on every line (" + std::to_string(ends) +
+                    "): the program would read the whole file as one item, so its items are not "
+                    "checked";
+        } else if (wrong.count > 1) {
+            text += ", and so do " + std::to_string(wrong.count - 1) + " more line(s) of " +
+                    std::to_string(ends);
+        }
+        report.fail(file.label, wrong.first, "line end",
+                    text + "; every line must end with a carriage return and a line feed");
     }
     if (!line.empty()) {
         report.fail(file.label, lineNumber, "line end",
@@ -83,6 +108,7 @@ void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
             report.fail(file.label, number, "capitals", "lower-case letter in " + shown(text));
         }
     }
+    return readable;
 }
 
 void readWithItemReader(VocabFile& file, const std::string& path, Report& report) {

@@ -39,8 +39,8 @@ struct VocabFile {
 };
 
 // Raw bytes: CR LF line ends, printable ASCII, capitals, commas only inside double quotes.
-
-void checkRawBytes(VocabFile& file, const std::string& bytes, Report& report);
+// False when the file's items cannot be told apart (line feeds alone end its lines).
+bool checkRawBytes(VocabFile& file, const std::string& bytes, Report& report);
 
 // The project's own item reader, to the end of the file.
 

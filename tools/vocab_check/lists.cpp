@@ -1,3 +1,4 @@
+// Reading the hand-kept lists, section by section.
 #include "lists.h"
 
 #include <algorithm>

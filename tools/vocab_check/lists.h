@@ -30,6 +30,7 @@ struct ListEntry {
 
 struct Lists {
     std::string path;
+    std::string whereToAdd;  // the file a new entry goes to, as the advice names it
     std::map<std::string, std::vector<ListEntry>> sections;
 
     // The entry of a section that names the word; an entry "*ZIONE" names every word ending so.

@@ -9,10 +9,12 @@
 // composer can build (its syllables and stresses, from the same phonemes). Prints the figures of
 // the vocabulary.
 //
-//   vocab-check [FOLDER] [--lists FILE]
+//   vocab-check [FOLDER] [--lists FILE] | --help | --version
 //
 // FOLDER holds Frasi, Parole and Parole2 (default "DATI"). Exit status 0 when every rule holds,
-// 1 when some rule is broken, 2 for a wrong command line.
+// 1 when some rule is broken, 2 for a wrong command line. Built twice: as vocab-check, which
+// reads the lists of the source tree, and as the installed versimacchinatore-vocab-check, which
+// reads the lists installed with it.
 
 #include <algorithm>
 #include <array>
@@ -35,21 +37,53 @@
 #include "spelling.h"
 #include "targets.h"
 #include "words.h"
+#include "runtime/version.h"
 #include "ui/poem_screen.h"
 
 #ifndef VM_VOCAB_LISTS
 #define VM_VOCAB_LISTS "tools/vocab_check/vocab_lists.txt"
+#endif
+#ifndef VM_CHECKER_NAME
+#define VM_CHECKER_NAME "vocab-check"
 #endif
 
 using namespace vocab;
 
 namespace {
 
-int usage() {
-    std::cerr
-        << "usage: vocab-check [FOLDER] [--lists FILE]\n"
-           "Checks the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI).\n";
+const char* const kName = VM_CHECKER_NAME;
+
+void usage(std::ostream& out) {
+    out << "Usage: " << kName << " [FOLDER] [--lists FILE]\n"
+        << "\n"
+           "Reads the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI) as\n"
+           "versimacchinatore reads them and names the file, line and entry of every rule\n"
+           "broken: the format, the counts, the lengths that fit the screen, the articles,\n"
+           "the rhymes and their sound (espeak-ng), the spelling (hunspell, hunspell-it).\n"
+           "\n"
+           "  --lists FILE   the hand-kept word lists to read instead of\n"
+           "                 "
+        << VM_VOCAB_LISTS
+        << "\n"
+           "                 (a copy of it, with your own entries added)\n"
+           "  -h, --help     show this help and exit\n"
+           "  -V, --version  show the version and exit\n"
+           "\n"
+           "Exit status: 0 when every rule holds, 1 when a rule is broken, 2 for a wrong\n"
+           "command line.\n";
+}
+
+// A wrong command line: what is wrong, and where the usage is.
+int wrongCommandLine(const std::string& what) {
+    std::cerr << kName << ": " << what << "\nTry '" << kName << " --help' for the usage.\n";
     return 2;
+}
+
+// Where an entry of the lists goes: the file given with --lists, or a copy of the default lists
+// given with --lists (the default may well be a file of the system, not to be edited).
+std::string whereToAdd(const std::string& listsPath, bool listsGiven) {
+    if (listsGiven) return listsPath + " (given with --lists)";
+    return "a copy of " + listsPath + ", given with --lists FILE";
 }
 
 // The three files, each read as bytes, by the program's reader, and line by line.
@@ -66,8 +100,8 @@ std::array<VocabFile, 3> readFiles(const std::string& folder, Report& report) {
             continue;
         }
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        file.present = true;
-        checkRawBytes(file, bytes, report);
+        file.present = checkRawBytes(file, bytes, report);
+        if (!file.present) continue;
         readWithItemReader(file, file.label, report);
         checkOneItemPerLine(file, report);
     }
@@ -284,12 +318,25 @@ int main(int argc, char** argv) {
     std::string folder = "DATI";
     std::string listsPath = VM_VOCAB_LISTS;
     bool folderGiven = false;
+    bool listsGiven = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--lists" && i + 1 < argc) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(std::cout);
+            return 0;
+        }
+        if (arg == "--version" || arg == "-V") {
+            std::cout << kName << ' ' << vm::programVersion() << '\n';
+            return 0;
+        }
+        if (arg == "--lists") {
+            if (i + 1 == argc) return wrongCommandLine("missing file after --lists");
             listsPath = argv[++i];
-        } else if (arg == "--help" || arg == "-h" || arg.rfind("-", 0) == 0 || folderGiven) {
-            return usage();
+            listsGiven = true;
+        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+            return wrongCommandLine("unknown option " + shown(arg));
+        } else if (folderGiven) {
+            return wrongCommandLine("one FOLDER only, and " + shown(folder) + " is given already");
         } else {
             folder = arg;
             folderGiven = true;
@@ -301,7 +348,8 @@ int main(int argc, char** argv) {
     const VocabFile& frasi = files[0];
     const VocabFile& parole = files[1];
     const VocabFile& parole2 = files[2];
-    const Lists lists = readLists(listsPath, report);
+    Lists lists = readLists(listsPath, report);
+    lists.whereToAdd = whereToAdd(listsPath, listsGiven);
     vm::ArticleTable articles;
     vm::fillArticleTable(articles);
 

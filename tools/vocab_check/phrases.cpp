@@ -1,3 +1,4 @@
+// The check of every phrase: words, endings, apostrophes.
 #include "phrases.h"
 #include "targets.h"
 

@@ -1,4 +1,7 @@
+// The report: every rule broken counted and printed with its place.
 #include "report.h"
+
+#include "charset/terminal_text.h"
 
 #include <algorithm>
 #include <array>
@@ -14,19 +17,7 @@
 
 namespace vocab {
 
-std::string shown(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c >= 32 && c < 127 && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
+std::string shown(const std::string& text) { return "\"" + vm::safeText(text) + "\""; }
 
 std::string decimal(double value, const char* format) {
     char text[32];

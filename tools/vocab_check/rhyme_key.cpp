@@ -1,3 +1,4 @@
+// The spoken form of a word, its rhyme key from the voice's phonemes, and one voice run for all.
 #include "rhyme_key.h"
 
 #include <sstream>
@@ -101,8 +102,9 @@ std::optional<std::vector<std::string>> phonemesOf(const std::vector<std::string
     std::string input;
     for (const std::string& t : texts) input += t + "\n";
     ChildResult run = runChild(kEspeak, {"espeak-ng", "-v", "it", "-q", "--ipa"}, input);
-    if (!run.ran || run.status != 0) {
-        why = std::string(kEspeak) + " cannot be run (install espeak-ng)";
+    if (!run.succeeded()) {
+        why = failureOf(run, kEspeak);
+        if (run.ending == ChildResult::Ending::notStarted) why += " (install espeak-ng)";
         return std::nullopt;
     }
     std::vector<std::string> lines;

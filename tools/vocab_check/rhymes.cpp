@@ -1,3 +1,4 @@
+// The check of the rhymes: by last letters, and by the sound the voice gives.
 #include "rhymes.h"
 #include "targets.h"
 

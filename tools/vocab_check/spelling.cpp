@@ -1,3 +1,4 @@
+// The check of the spelling against hunspell's Italian dictionary.
 #include "spelling.h"
 
 #include <algorithm>
@@ -13,30 +14,18 @@
 #include <vector>
 
 #include "child_process.h"
+#include "rhyme_key.h"
 
 namespace vocab {
 
-// A capital word as the dictionary writes it: lower case, the accent apostrophe turned back into
-// the accented letter. E' may be grave (CAFFE') or acute (PERCHE'), so it gives two spellings.
 std::vector<std::string> spellingsOf(const std::string& word) {
-    std::string lower;
-    for (char c : word) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower.size() < 2 || lower.back() != '\'') return {lower};
-    std::string stem = lower.substr(0, lower.size() - 2);
-    switch (lower[lower.size() - 2]) {
-        case 'a':
-            return {stem + "\xC3\xA0"};
-        case 'e':
-            return {stem + "\xC3\xA8", stem + "\xC3\xA9"};
-        case 'i':
-            return {stem + "\xC3\xAC"};
-        case 'o':
-            return {stem + "\xC3\xB2"};
-        case 'u':
-            return {stem + "\xC3\xB9"};
-        default:
-            return {lower};
-    }
+    const std::string spoken = vm::tools::spokenForm(word);
+    const std::size_t n = word.size();
+    const bool accentedE =
+        n >= 2 && word[n - 1] == '\'' && (word[n - 2] == 'E' || word[n - 2] == 'e');
+    if (!accentedE) return {spoken};
+    // The voice's spelling ends in the grave è (2 bytes); the acute é is the other one.
+    return {spoken, spoken.substr(0, spoken.size() - 2) + "\xC3\xA9"};
 }
 
 std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word) {
@@ -46,7 +35,7 @@ std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word)
          cut = rest.find('\'')) {
         std::vector<std::string> restored;
         for (const char* vowel : {"A", "E", "I", "O", "U"}) {
-            restored.push_back(spellingsOf(rest.substr(0, cut) + vowel)[0]);
+            restored.push_back(vm::tools::spokenForm(rest.substr(0, cut) + vowel));
         }
         parts.push_back(restored);
         rest = rest.substr(cut + 1);
@@ -61,12 +50,13 @@ bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::stri
     for (const std::string& s : spellings) input += s + "\n";
     vm::tools::ChildResult run =
         vm::tools::runChild(kHunspell, {"hunspell", "-d", "it_IT", "-i", "utf-8", "-l"}, input);
-    if (!run.ran) {
-        why = std::string(kHunspell) + " cannot be started (install hunspell and hunspell-it)";
-        return false;
-    }
-    if (run.status != 0) {
-        why = "hunspell failed (is the Italian dictionary hunspell-it installed?)";
+    if (!run.succeeded()) {
+        why = vm::tools::failureOf(run, kHunspell);
+        if (run.ending == vm::tools::ChildResult::Ending::notStarted) {
+            why += " (install hunspell and hunspell-it)";
+        } else if (run.ending == vm::tools::ChildResult::Ending::exited) {
+            why += " (is the Italian dictionary hunspell-it installed?)";
+        }
         return false;
     }
     std::istringstream lines(run.output);
@@ -120,7 +110,7 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
                             shown(word) +
                                 " is not in the Italian dictionary; correct it or add it to the"
                                 " \"spelling\" section of " +
-                                lists.path + " with the reason");
+                                lists.whereToAdd + ", with the reason");
             }
         }
     }

@@ -1,3 +1,4 @@
+// The check of every rhyming word: article, beginnings, plurals and the hand lists.
 #include "words.h"
 #include "targets.h"
 
@@ -20,7 +21,8 @@ namespace vocab {
 
 std::size_t longestArticle(const vm::ArticleTable& articles, const std::string& word) {
     auto articleClass = static_cast<std::size_t>(vm::articleClassOf(word));
-    return std::max(articles.text[articleClass].size(), articles.text[articleClass + 7].size());
+    return std::max(articles.text[articleClass].size(),
+                    articles.text[articleClass + vm::kIndefiniteOffset].size());
 }
 
 bool needsLo(const std::string& word) {
@@ -148,7 +150,8 @@ void checkWordLists(const Word& word, const Lists& lists,
         lists.find("noun in ARE ERE IRE", text) == nullptr) {
         report.fail(word.label, word.line, "not a noun",
                     shown(text) + " ends like an infinitive; a noun in -" + end +
-                        " passes only from the list in " + lists.path);
+                        " passes only from the \"noun in ARE ERE IRE\" section of " +
+                        lists.whereToAdd);
     }
 }
 

@@ -1,4 +1,4 @@
-// Polls made ahead: where the screen stays the same, the title countdown and the menu let the
+// Idle polls made ahead: where the screen stays the same, the title countdown and the menu let the
 // devices make many empty polls in one wait and then take them one by one. Every whole run must
 // come out exactly as when the devices make one poll per wait: the same report, the same clock
 // readings, the same printed bytes, whatever the clock's tick and wherever the keys come.
@@ -15,6 +15,7 @@
 #include "driver/driver.h"
 #include "driver/program.h"
 #include "replay/replay_devices.h"
+#include "replay/replay_options.h"
 #include "temp_dir.h"
 
 namespace vm {
@@ -101,7 +102,7 @@ ReplayScript scriptOf(const char* clock, std::int32_t tick,
     return script;
 }
 
-TEST(PollsAhead, WholeRunsComeOutAsWithOnePollAtATime) {
+TEST(IdlePolls, WholeRunsComeOutAsWithOnePollAtATime) {
     struct Case {
         const char* name;
         const char* clock;

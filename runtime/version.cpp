@@ -1,0 +1,7 @@
+#include "runtime/version.h"
+
+namespace vm {
+
+std::string_view programVersion() { return VM_VERSION; }
+
+}  // namespace vm

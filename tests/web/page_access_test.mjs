@@ -1,0 +1,413 @@
+// The page for every reader, in headless Chromium in real time: window sizes from a phone to a
+// large desktop and a 200 % zoom (the grid whole, the type readable or the reading view shown,
+// the buttons large and apart, nothing cut off, no horizontal scroll, no layout shift); the
+// grid's type growing with the zoom; no serious accessibility fault (axe-core) with high
+// contrast; what screen readers are told; the keys the page leaves to the browser and those it
+// takes; the buttons and the keyboard; a vocabulary file that does not come; a reload with no
+// network; the print before any print command. Waits poll the page with a deadline.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { promisify } from "node:util";
+
+import { launchBrowser, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
+
+const { VM_SOURCE_DIR, VM_WEB_PAGE } = process.env;
+const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const WAIT = { timeout: 30_000, polling: 20 };
+const MENU = "1 - Nuova Poesia";
+const TITLE = "* V E R S I M A C C H I N A T O R E *";
+const TOUCH = { isMobile: true, hasTouch: true };
+
+let browser;
+let server;
+before(async () => {
+  browser = await launchBrowser();
+  server = await servePage(VM_WEB_PAGE);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Layout shifts summed from the page's first moment, as the browser reports them.
+async function watchShifts(tab) {
+  await tab.evaluateOnNewDocument(() => {
+    globalThis.layoutShift = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) if (!entry.hadRecentInput) globalThis.layoutShift += entry.value;
+    }).observe({ type: "layout-shift", buffered: true });
+  });
+}
+
+async function open(prepare, address = server.url) {
+  const opened = await openPage(browser, address, async (tab) => {
+    await prepare?.(tab);
+    await watchShifts(tab);
+    await watchPage(tab);
+  });
+  await opened.tab.waitForFunction(() => globalThis.watched.countdownShown !== null, WAIT);
+  return opened;
+}
+
+async function closeClean({ tab, problems }) {
+  assert.deepEqual(problems, []);
+  await tab.close();
+}
+
+const rowsOf = (tab) => tab.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent));
+const waitForRow = (tab, text) => tab.waitForFunction((wanted) => [...document.querySelectorAll("#screen .row")]
+  .some((row) => row.textContent.includes(wanted)), WAIT, text);
+// The poem's lines as the grid shows them (rows 3 to 23), without the screen's indent.
+const poemLines = async (tab) => (await rowsOf(tab)).slice(2, 23).map((row) => row.trim()).filter((row) => row !== "");
+
+// Past the title with a key, to the first poem and its menu.
+async function toMenu(tab) {
+  await tab.keyboard.press("z");
+  await waitForRow(tab, MENU);
+}
+
+// Where the page's parts stand and how large their type is, in CSS pixels.
+function layout(tab) {
+  return tab.evaluate(() => {
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    const shown = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== "hidden";
+    const reading = document.getElementById("reading");
+    return {
+      width: innerWidth,
+      height: innerHeight,
+      scrollWidth: document.documentElement.scrollWidth,
+      scrollHeight: document.documentElement.scrollHeight,
+      scrollY,
+      screen: box(document.getElementById("screen")),
+      gridFont: parseFloat(getComputedStyle(document.getElementById("screen")).fontSize),
+      reading: reading.offsetWidth > 1 ? box(reading) : null,
+      readingFont: parseFloat(getComputedStyle(document.getElementById("poem")).fontSize),
+      poemLines: [...document.querySelectorAll("#poem p")].map((line) => line.textContent),
+      buttons: [...document.querySelectorAll("#keys button")].filter(shown).map(box),
+      restart: shown(document.getElementById("restart")) ? box(document.getElementById("restart")) : null,
+      contrast: box(document.querySelector("#options label")),
+      layoutShift: globalThis.layoutShift,
+    };
+  });
+}
+
+function assertInside(seen, part, name) {
+  assert.ok(part.left >= 0 && part.top >= 0 && part.right <= seen.width + 0.5 && part.bottom <= seen.height + 0.5,
+    `${name} is cut off: ${JSON.stringify(part)} in ${seen.width} x ${seen.height}`);
+}
+
+// Touch buttons: each at least 44 x 44, and at least 8 apart from its neighbours.
+function assertButtons(buttons) {
+  assert.equal(buttons.length, 8, "the eight command buttons are not all shown");
+  for (const b of buttons) assert.ok(b.width >= 44 && b.height >= 44, `a button of ${b.width} x ${b.height}`);
+  for (const [i, a] of buttons.entries()) {
+    for (const b of buttons.slice(i + 1)) {
+      const apart = Math.max(b.left - a.right, a.left - b.right, b.top - a.bottom, a.top - b.bottom);
+      assert.ok(apart >= 7.99, `two buttons ${apart} px apart`);
+    }
+  }
+}
+
+// deviceScaleFactor 2 on half the window's CSS pixels is the browser's 200 % zoom.
+const VIEWPORTS = [
+  { name: "desktop 1280 x 800", viewport: { width: 1280, height: 800 } },
+  { name: "desktop 1366 x 768", viewport: { width: 1366, height: 768 } },
+  { name: "desktop 1920 x 1080", viewport: { width: 1920, height: 1080 } },
+  { name: "tablet 820 x 1180", viewport: { width: 820, height: 1180, ...TOUCH }, touch: true },
+  { name: "phone 390 x 844, portrait", viewport: { width: 390, height: 844, ...TOUCH }, touch: true, reading: true },
+  { name: "phone 844 x 390, landscape", viewport: { width: 844, height: 390, ...TOUCH }, touch: true, reading: true },
+  { name: "1280 x 800 at 200 % zoom", viewport: { width: 640, height: 400, deviceScaleFactor: 2 }, reading: true },
+];
+
+for (const { name, viewport, touch, reading } of VIEWPORTS) {
+  test(`the page fits the window: ${name}`, async () => {
+    const opened = await open((tab) => tab.setViewport(viewport));
+    const { tab } = opened;
+    await toMenu(tab);
+    const poem = await poemLines(tab);
+    await tab.waitForFunction((count) => document.querySelectorAll("#poem p").length === count, WAIT, poem.length);
+    const seen = await layout(tab);
+
+    assert.ok(seen.scrollWidth <= seen.width, `it scrolls across: ${seen.scrollWidth} in ${seen.width}`);
+    assert.ok(seen.scrollHeight <= seen.height, `it scrolls down: ${seen.scrollHeight} in ${seen.height}`);
+    assertInside(seen, seen.screen, "the grid");
+    assertInside(seen, seen.contrast, "the contrast switch");
+    assert.ok(Math.abs(seen.screen.height - 30 * seen.gridFont) < 1, "the grid's box is not 25 rows high");
+    if (reading) {
+      assert.notEqual(seen.reading, null, "no reading view");
+      assertInside(seen, seen.reading, "the reading view");
+      assert.ok(seen.readingFont >= 16, `the reading view's type is ${seen.readingFont} px`);
+      assert.deepEqual(seen.poemLines, poem, "the reading view does not hold the poem's lines");
+    } else {
+      assert.equal(seen.reading, null, "a reading view beside a readable grid");
+      assert.ok(seen.gridFont >= 16, `the grid's type is ${seen.gridFont} px`);
+    }
+    if (touch) {
+      assertButtons(seen.buttons);
+      for (const button of seen.buttons) assertInside(seen, button, "a button");
+    } else {
+      assert.deepEqual(seen.buttons, [], "command buttons without a touch screen");
+    }
+    assert.equal(seen.layoutShift, 0, "the layout shifted");
+
+    // The end: the restart button in sight, and the grid's top row still in the window.
+    await tab.keyboard.press("2");
+    await waitForState(tab, "ended");
+    const ended = await layout(tab);
+    assert.ok(ended.scrollHeight <= ended.height, `the end scrolls down: ${ended.scrollHeight} in ${ended.height}`);
+    assert.equal(ended.scrollY, 0);
+    assertInside(ended, ended.restart, "the restart button");
+    assert.ok(ended.restart.width >= 44 && ended.restart.height >= 44, "the restart button is small");
+    await closeClean(opened);
+  });
+}
+
+test("the grid's type grows with the browser's zoom, and the reading view's too", async () => {
+  // 100 %, 125 % and 200 % of a 1280 x 800 window; sizes in the screen's own pixels.
+  const sizes = [];
+  for (const zoom of [1, 1.25, 2]) {
+    const opened = await open((tab) => tab.setViewport(
+      { width: Math.round(1280 / zoom), height: Math.round(800 / zoom), deviceScaleFactor: zoom }));
+    const seen = await layout(opened.tab);
+    sizes.push({ grid: seen.gridFont * zoom, reading: seen.reading === null ? null : seen.readingFont * zoom });
+    await closeClean(opened);
+  }
+  assert.ok(sizes[1].grid > sizes[0].grid, `the grid's type at 125 %: ${sizes[1].grid} from ${sizes[0].grid}`);
+  assert.equal(sizes[0].reading, null);
+  assert.ok(sizes[2].reading >= 2 * 16, `the reading view's type at 200 %: ${sizes[2].reading}`);
+});
+
+// The accessibility faults of impact serious or critical that axe-core finds on the page.
+async function seriousFaults(tab) {
+  await tab.evaluate(AXE);
+  const faults = await tab.evaluate(async () => {
+    const { violations } = await globalThis.axe.run(document, { resultTypes: ["violations"] });
+    return violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  });
+  return faults;
+}
+
+// The contrast on black of the colour each of the program's colours 1 to 15 is drawn in.
+function paletteContrast(tab) {
+  return tab.evaluate(() => {
+    const luminance = (css) => {
+      const [r, g, b] = css.match(/\d+/g).map(Number).map((c) => {
+        const s = c / 255;
+        return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const probe = document.createElement("span");
+    document.getElementById("rows").append(probe);
+    const ratios = [];
+    for (let c = 1; c < 16; ++c) {
+      probe.className = "c" + c;
+      ratios.push((luminance(getComputedStyle(probe).color) + 0.05) / 0.05);
+    }
+    probe.remove();
+    return ratios;
+  });
+}
+
+const CONTRAST = [
+  { name: "the page's contrast switch", prepare: undefined, switchOn: true },
+  { name: "the system's wish for more contrast",
+    prepare: async (tab) => (await tab.createCDPSession()).send("Emulation.setEmulatedMedia",
+      { features: [{ name: "prefers-contrast", value: "more" }] }) },
+];
+for (const { name, prepare, switchOn } of CONTRAST) {
+  test(`no serious accessibility fault on the title, a poem, colour mode and the end, with ${name}`, async () => {
+    const opened = await open(async (tab) => {
+      await prepare?.(tab);
+      await tab.setViewport({ width: 1280, height: 800 });
+    });
+    const { tab } = opened;
+    if (switchOn) await tab.click("#contrast");
+    assert.equal(await tab.$eval("#contrast", (box) => box.checked), true, "the switch does not show high contrast");
+    for (const [c, ratio] of (await paletteContrast(tab)).entries()) {
+      assert.ok(ratio >= 4.5, `colour ${c + 1} is ${ratio.toFixed(2)}:1 on black`);
+    }
+    assert.deepEqual(await seriousFaults(tab), [], "on the title");
+    await toMenu(tab);
+    assert.deepEqual(await seriousFaults(tab), [], "on a poem");
+    await tab.keyboard.press("c");
+    await tab.waitForFunction(() => document.querySelectorAll("#screen .row")[2].querySelector(".c12") !== null, WAIT);
+    assert.deepEqual(await seriousFaults(tab), [], "in colour mode");
+    await tab.keyboard.press("2");
+    await waitForState(tab, "ended");
+    assert.deepEqual(await seriousFaults(tab), [], "on the end screen");
+    await closeClean(opened);
+  });
+}
+
+test("screen readers: one heading, the grid hidden in favour of its text, each poem told line by line, each mode's change and the end told", async () => {
+  const opened = await open();
+  const { tab } = opened;
+  const structure = await tab.evaluate(() => ({
+    headings: [...document.querySelectorAll("h1, h2, h3, h4, h5, h6")].map((h) => h.textContent),
+    main: document.querySelectorAll("main").length,
+    rowsHidden: document.getElementById("rows").getAttribute("aria-hidden"),
+    role: document.getElementById("screen").getAttribute("role"),
+    focused: document.activeElement.id,
+  }));
+  assert.deepEqual(structure, { headings: ["VERSIMACCHINATORE"], main: 1, rowsHidden: "true", role: "application", focused: "screen" });
+
+  // The key at the title switches professional mode on.
+  await toMenu(tab);
+  const poem = await poemLines(tab);
+  await tab.waitForFunction((count) => globalThis.watched.announcements.length === count, WAIT, 2);
+  const told = (await watched(tab)).announcements;
+  assert.ok(told[0].includes(TITLE), "the title was not told first");
+  assert.deepEqual(told[1].split("\n"), poem, "the poem was not told as its lines");
+  assert.deepEqual((await watched(tab)).said, ["Modo professionale attivato."]);
+
+  const MODE_KEYS = [
+    ["p", "Modo professionale disattivato.", "P", "false"],
+    ["x", "Modo automatico attivato.", "X", "true"],
+    ["c", "Modo colore attivato.", "C", "true"],
+  ];
+  for (const [key, said, button, pressed] of MODE_KEYS) {
+    await tab.keyboard.press(key);
+    await tab.waitForFunction((text) => globalThis.watched.said.at(-1) === text, WAIT, said);
+    assert.equal(await tab.$eval(`#keys [data-key="${button}"]`, (b) => b.getAttribute("aria-pressed")), pressed, key);
+  }
+  assert.equal(await tab.$eval("#modes", (line) => line.textContent),
+    "Professionale: no · Automatico: sì · Colore: sì");
+  assert.equal((await watched(tab)).announcements.length, 2, "a mode's change told the poem again");
+
+  // The grid has the focus and the keys reach the program: key 2 ends it.
+  assert.equal(await tab.evaluate(() => document.activeElement.id), "screen");
+  await tab.keyboard.press("2");
+  await waitForState(tab, "ended");
+  await tab.waitForFunction(() => globalThis.watched.said.at(-1) === "Il programma è terminato.", WAIT);
+  await closeClean(opened);
+});
+
+test("keys: the browser's shortcuts keep their action, the program's keys are the program's", async () => {
+  const opened = await open();
+  const { tab } = opened;
+  await toMenu(tab);
+  // Each key pressed on the grid: whether the page cancelled the browser's action for it.
+  const cancelled = (key, modifiers = {}) => tab.evaluate((init) => {
+    const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+    document.getElementById("screen").dispatchEvent(event);
+    return event.defaultPrevented;
+  }, { key, ...modifiers });
+  const SHORTCUTS = [
+    ["F5"], ["F11"], ["F12"], ["r", { ctrlKey: true }], ["l", { ctrlKey: true }], ["f", { ctrlKey: true }],
+    ["p", { ctrlKey: true }], ["s", { ctrlKey: true }], ["a", { ctrlKey: true }], ["ArrowLeft", { altKey: true }],
+    ["d", { altKey: true }], ["f", { altKey: true }], ["r", { metaKey: true }], ["Tab"],
+  ];
+  const PROGRAM_KEYS = [["z"], ["Z", { shiftKey: true }], [" "], ["Enter"], ["Escape"], ["Backspace"], ["F1"],
+    ["ArrowDown"], ["è"]];
+  for (const [key, modifiers] of SHORTCUTS) {
+    assert.equal(await cancelled(key, modifiers), false, `${JSON.stringify(modifiers ?? {})} ${key} was cancelled`);
+  }
+  for (const [key, modifiers] of PROGRAM_KEYS) {
+    assert.equal(await cancelled(key, modifiers), true, `${JSON.stringify(modifiers ?? {})} ${key} was not cancelled`);
+  }
+  await closeClean(opened);
+});
+
+test("Enter and Space press a focused button, and after the end only the restart button is reached", async () => {
+  const opened = await open((tab) => tab.setViewport({ width: 820, height: 1180, ...TOUCH }));
+  const { tab } = opened;
+  await toMenu(tab);
+  await tab.focus('#keys [data-key="X"]');
+  await tab.keyboard.press("Enter");
+  await tab.waitForFunction(() => document.querySelector('#keys [data-key="X"]').getAttribute("aria-pressed") === "true", WAIT);
+  await tab.focus('#keys [data-key="C"]');
+  await tab.keyboard.press(" ");
+  await tab.waitForFunction(() => document.querySelector('#keys [data-key="C"]').getAttribute("aria-pressed") === "true", WAIT);
+  // One bell for each command taken: the two buttons' keys, and no other.
+  assert.equal((await pageStatus(tab)).bells, 2);
+
+  await tab.focus('#keys [data-key="2"]');
+  await tab.keyboard.press("Enter");
+  await waitForState(tab, "ended");
+  const reached = new Set();
+  for (let i = 0; i < 8; ++i) {
+    await tab.keyboard.press("Tab");
+    reached.add(await tab.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+  }
+  // The page's contrast switch stays, as it is no command of the program's; past the last
+  // control the focus leaves the page (the body has it).
+  reached.delete("BODY");
+  assert.deepEqual([...reached].sort(), ["contrast", "restart"]);
+  await closeClean(opened);
+});
+
+test("a vocabulary file that does not come is named beside the grid, and the restart fetches it again", async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), "vm-web-missing-"));
+  const vocabulary = path.join(folder, "DATI");
+  mkdirSync(vocabulary);
+  for (const file of ["Frasi", "Parole2"]) copyFileSync(path.join(VM_SOURCE_DIR, "DATI", file), path.join(vocabulary, file));
+  const missingServer = await servePage(VM_WEB_PAGE, vocabulary);
+  try {
+    const opened = await open(undefined, missingServer.url);
+    const { tab } = opened;
+    await tab.waitForFunction(() => !document.getElementById("fault").hidden, WAIT);
+    const fault = await tab.$eval("#fault", (line) => line.textContent);
+    assert.match(fault, /DATI\/Parole \(HTTP 404[^)]*\)/);
+    assert.doesNotMatch(fault, /Frasi|Parole2/);
+    await tab.keyboard.press("z");
+    await waitForRow(tab, "Hit any key to return to system");
+    // The report takes no key in its first half second: a key until it ends.
+    const until = Date.now() + 30_000;
+    while ((await pageStatus(tab)).state !== "ended" && Date.now() < until) {
+      await tab.keyboard.press("q");
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    await waitForState(tab, "ended");
+
+    copyFileSync(path.join(VM_SOURCE_DIR, "DATI", "Parole"), path.join(vocabulary, "Parole"));
+    await tab.click("#restart");
+    await tab.waitForFunction((title) => document.querySelectorAll("#screen .row")[1].textContent.includes(title),
+      WAIT, TITLE);
+    await toMenu(tab);
+    assert.equal(await tab.$eval("#fault", (line) => line.hidden), true);
+    await closeClean(opened);
+  } finally {
+    await missingServer.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test("after one load the page reloads and runs with no network", async () => {
+  const offlineServer = await servePage(VM_WEB_PAGE);
+  const opened = await open(undefined, offlineServer.url);
+  const { tab } = opened;
+  await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
+  await offlineServer.close();
+  await tab.setOfflineMode(true);
+  await tab.reload();
+  await tab.waitForFunction((title) => document.querySelectorAll("#screen .row")[1]?.textContent.includes(title),
+    WAIT, TITLE);
+  await toMenu(tab);
+  assert.ok((await poemLines(tab)).length > 0, "no poem");
+  await tab.close();
+});
+
+test("a print before any print command says how to print the poem", async () => {
+  const opened = await open();
+  const folder = mkdtempSync(path.join(tmpdir(), "vm-web-print-"));
+  try {
+    const pdf = path.join(folder, "page.pdf");
+    writeFileSync(pdf, await opened.tab.pdf({ format: "A4" }));
+    const { stdout } = await promisify(execFile)("pdftotext", ["-layout", pdf, "-"]);
+    assert.deepEqual(stdout.split("\n").map((line) => line.trim()).filter((line) => line !== ""),
+      ["Premere S per stampare la poesia."]);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  await closeClean(opened);
+});
