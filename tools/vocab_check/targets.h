@@ -17,7 +17,8 @@ inline constexpr int kFirstFileWords =
 // vocabulary: the second file may hold none, and the words of both files must be distinct.
 inline constexpr int kMinSecondWords = 0;
 inline constexpr int kMaxSecondWords = vm::kWordCapacity - vm::kFirstFileWords;
-inline constexpr int kMinDistinctWords = vm::kFirstFileWords;
+inline constexpr int kMinDistinctWords = 1000;
+static_assert(kMinDistinctWords == vm::kFirstFileWords, "the first file's words, all distinct");
 inline constexpr std::size_t kMaxPhraseLength = 40;
 inline constexpr std::size_t kMaxWordLength = 16;
 inline constexpr int kMinRhymes = 4;             // a rhyme set needs the seed and 4 rhymes
