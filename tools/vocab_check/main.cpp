@@ -294,6 +294,13 @@ void printFigures(const std::string& folder, const Figures& f) {
               << f.rhymes->true3.groups << " groups of " << kMinRhymes + 1 << " or more, at least "
               << decimal(kMinTrueRhymeAt3, "%.2f") << '\n';
     printWorstGroups(f.rhymes->true3);
+    std::cout << "  families, 2        " << f.families << " endings of 2 letters, the largest -"
+              << f.largestEnding << " with " << f.largestFamily << " words ("
+              << percent(f.words->words.empty() ? 0.0
+                                                : 100.0 * static_cast<double>(f.largestFamily) /
+                                                      static_cast<double>(f.words->words.size()))
+              << ")\n"
+              << "  similes            " << f.similes << " of " << f.phrases << " phrases\n";
     std::cout << "  rhymes, 2 letters  " << percent(f.rhymes->at2.percent) << " of the words have "
               << kMinRhymes << " or more\n"
               << "  rhymes, 3 letters  " << percent(f.rhymes->at3.percent) << " of the words have "
