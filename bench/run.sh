@@ -62,6 +62,11 @@ run vm_bench_startup
 
 run vm_bench_idle
 
+echo
+echo "== the real terminal: random signals, a 1 MB random paste"
+python3 "$root/bench/terminal_robustness.py" "$build/versimacchinatore" | tee "$scratch/out"
+grep '^figure|' "$scratch/out" >>"$figures" || true
+
 if [ -n "${VM_BENCH_WEB:-}" ]; then
   echo
   echo "== browser page in headless Chromium"

@@ -9,7 +9,13 @@ import { gzipSync } from "node:zlib";
 
 import { launchBrowser, openPage, servePage, watched, watchPage } from "../tests/web/browser.mjs";
 
-const PAGE_FILES = ["index.html", "page.js", "page.css", "versimacchinatore.js", "versimacchinatore.wasm"];
+// What a visitor fetches before the title: the page, its scripts and style sheet, the program.
+// The service worker comes after the page has loaded, and is shown apart.
+const PAGE_FILES = ["index.html", "keys.js", "page.js", "page.css", "versimacchinatore.js", "versimacchinatore.wasm"];
+const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
+// The figures of the page before it had a reading view, a service worker and a size budget
+// (html + js + css + wasm, and the title's time on this machine), shown beside the new ones.
+const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
@@ -31,10 +37,12 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-const sizes = PAGE_FILES.map((file) => gzipSync(readFileSync(path.join(folder, file)), { level: 9 }).length);
+const gzipped = (file) => gzipSync(readFileSync(path.join(folder, file)), { level: 9 }).length;
+const sizes = PAGE_FILES.map(gzipped);
 for (const [i, file] of PAGE_FILES.entries()) console.log(`gzip ${file}: ${sizes[i]} bytes`);
-figure("browser page: transfer size, gzip -9 of html + js + css + wasm",
-  (sizes.reduce((a, b) => a + b) / 1000).toFixed(1), "KB", undefined, 80);
+for (const file of AFTER_LOAD) console.log(`gzip ${file}: ${gzipped(file)} bytes, fetched after the page has loaded`);
+figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: ${BEFORE.size})`,
+  (sizes.reduce((a, b) => a + b) / 1000).toFixed(1), "KB", undefined, 40);
 
 const server = await servePage(folder);
 const browser = await launchBrowser();
@@ -50,8 +58,8 @@ try {
     await tab.close();
   }
   console.log(`navigation to title, ms: ${titles.map((t) => t.toFixed(1)).join(" ")}`);
-  figure("browser page: navigation to the title screen drawn, median of fresh loads",
-    median(titles).toFixed(1), "ms", undefined, 150);
+  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title})`,
+    median(titles).toFixed(1), "ms", undefined, 60);
 
   const { tab } = await openPage(browser, server.url, watchPage);
   await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });

@@ -1,3 +1,6 @@
+// Outside texts made safe (every byte that could act on a terminal shown by its number or as
+// "?") and written in the locale's character set, an accented vowel as vowel and apostrophe in
+// ASCII.
 #include "charset/terminal_text.h"
 
 #include <iconv.h>

@@ -1,3 +1,5 @@
+// The texts for standard error: a fatal stop in Italian with its file and place, and the
+// vocabulary entries shown wrongly.
 #include "driver/error_report.h"
 
 #include <string_view>

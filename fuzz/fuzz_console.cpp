@@ -25,7 +25,9 @@ struct QuietDevices : vm::Devices {
     void holdScreen(int) override {}
     void awaitKeyAfterFatal() override {}
     void checkForEnd() override {}
-    PrinterFailure printerSend(std::string_view) override { return PrinterFailure::unavailable; }
+    vm::PrinterFailure printerSend(std::string_view) override {
+        return vm::PrinterFailure::unavailable;
+    }
     void printerRelease() override {}
 };
 

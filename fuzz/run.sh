@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs each of them for a bounded time,
-# all three at once, starting from the seed corpus in fuzz/corpus/<target>. Prints the executions
+# all four at once, starting from the seed corpus in fuzz/corpus/<target>. Prints the executions
 # of each target and any crash; exits non-zero when a target crashed, hung, leaked or failed.
 #
 #   bash fuzz/run.sh [--seeded] [seconds]      seconds per target, default 60
@@ -42,14 +42,14 @@ root=$PWD
 build=$root/build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVM_FUZZ=ON -DVM_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
-targets=(fuzz_item_reader fuzz_console fuzz_replay_run)
+targets=(fuzz_item_reader fuzz_console fuzz_replay_run fuzz_key_decoder)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 
 # A run longer than this for one input is a hang: the whole-run target's longest honest inputs
 # take well under a second.
 timeout_seconds=25
-declare -A extra=([fuzz_console]="-max_len=512" [fuzz_replay_run]="-max_len=2048")
-declare -A seed=([fuzz_item_reader]=1101 [fuzz_console]=1102 [fuzz_replay_run]=1103)
+declare -A extra=([fuzz_console]="-max_len=512" [fuzz_replay_run]="-max_len=2048" [fuzz_key_decoder]="-max_len=4200")
+declare -A seed=([fuzz_item_reader]=1101 [fuzz_console]=1102 [fuzz_replay_run]=1103 [fuzz_key_decoder]=1104)
 
 # The kept inputs, each run once: a fault found before stays mended.
 for t in "${targets[@]}"; do

@@ -1,3 +1,4 @@
+// The version the build gives the program.
 #include "runtime/version.h"
 
 namespace vm {

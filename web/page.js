@@ -100,6 +100,11 @@
     }
 
     const calls = {
+      // A vocabulary file's bytes, null for one that did not come.
+      vocabularyFile(name) {
+        const i = VOCABULARY.indexOf(name);
+        return i < 0 ? null : vocabulary[i];
+      },
       keyTable(text) {
         keyTable = readTable(text);
       },
@@ -273,15 +278,6 @@
         WebAssembly.instantiate(compiled, imports).then((instance) => received(instance, compiled));
         return {};
       },
-      preRun: [(module) => {
-        // DATI/ is made only when a file of it came, so that none gives the program's own
-        // report of a missing folder.
-        if (vocabulary.every((bytes) => bytes === null)) return;
-        module.FS.mkdir("/DATI");
-        VOCABULARY.forEach((name, i) => {
-          if (vocabulary[i] !== null) module.FS.writeFile("/DATI/" + name, vocabulary[i]);
-        });
-      }],
     });
   }
 

@@ -13,11 +13,32 @@
 #include "device_interface/exit_status.h"
 #include "driver/program.h"
 #include "replay/replay_options.h"
+#include "vocabulary/vocabulary.h"
 #include "web/browser_devices.h"
+#include "web/page_files.h"
 
 namespace {
 
 EM_JS(void, pageRefuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
+// A vocabulary file's size as the page fetched it, -1 when it did not come; and its bytes.
+EM_JS(int, pageFileSize, (const char* name), {
+    var bytes = Module.page.vocabularyFile(UTF8ToString(name));
+    return bytes ? bytes.length : -1;
+});
+EM_JS(void, pageFileCopy, (const char* name, char* to),
+      { HEAPU8.set(Module.page.vocabularyFile(UTF8ToString(name)), to); });
+
+// The vocabulary's files that the page fetched, in its folder; the folder is there only when a
+// file of it came, so that none gives the program's own report of a missing folder.
+void takePageVocabulary() {
+    for (const char* name : {vm::kPhraseFile, vm::kFirstWordFile, vm::kSecondWordFile}) {
+        const int size = pageFileSize(name);
+        if (size < 0) continue;
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        pageFileCopy(name, bytes.data());
+        vm::addPageFile(std::string(vm::kVocabularyFolder) + "/" + name, std::move(bytes));
+    }
+}
 
 }  // namespace
 
@@ -32,6 +53,7 @@ int main(int argc, char** argv) {
             return vm::kStatusUsage;
         }
     }
+    takePageVocabulary();
     vm::BrowserDevices devices(std::move(script));
     int status;
     try {

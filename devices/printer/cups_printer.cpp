@@ -538,6 +538,21 @@ PrinterFailure CupsPrinter::finishRun() {
         if (failure == F::none) failure = finished;
         finishing_ = false;
     }
+    if (leftId_ != 0 && kept_.empty()) {
+        // A job left without its document, whose lines no longer need it, would wait in the
+        // queue for ever.
+        if (const CupsApi* cups = cupsApi()) {
+            beginWaits();
+            Job job(cups, interrupt_, cut_);
+            job.slowNotice = &slowNotice_;
+            job.releaseStarted = MonotonicClock::now();
+            if (connect(job) == F::none) {
+                cups->cupsCancelJob2(job.http, leftQueue_.c_str(), leftId_, 0);
+            }
+            endWaits();
+        }
+        leftId_ = 0;
+    }
     return failure;
 }
 

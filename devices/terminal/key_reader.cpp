@@ -1,3 +1,5 @@
+// The key reader: bytes taken one by one, the sequences the terminal lists matched, characters
+// in the locale's set decoded, and reads given back.
 #include "devices/terminal/key_reader.h"
 
 #include <algorithm>

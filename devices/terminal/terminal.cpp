@@ -66,10 +66,15 @@ CursesTerminal::CursesTerminal() {
 
     termios found{};
     const bool modeKnown = tcgetattr(STDIN_FILENO, &found) == 0;
+    // From here on a deadly signal puts the mode back; what else to undo is known further down.
+    if (modeKnown) armTerminalRescue(found, {});
     // The library takes the size from the description: a window of any size costs it no more.
     use_env(FALSE);
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) throw std::runtime_error("questo tipo di terminale non si puo' usare");
+    if (screen_ == nullptr) {
+        disarmTerminalRescue();
+        throw std::runtime_error("questo tipo di terminale non si puo' usare");
+    }
     set_term(screen_);
     // cbreak, not raw: Ctrl-C stays a signal and never reaches the program as a key.
     cbreak();

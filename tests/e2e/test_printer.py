@@ -14,6 +14,7 @@ them, one case at a time.
 """
 
 import os
+import socket
 import sys
 import time
 
@@ -130,6 +131,13 @@ def printing_case(case, folder):
         env["LPDEST"] = case.get("dest", queue)
     if "server" in case:
         env["CUPS_SERVER"] = os.path.join(os.environ["CUPSD_DIR"], case["server"])
+    mute = None
+    if case.get("mute"):
+        # A scheduler that takes the connection and never answers: listening, never accepting.
+        mute = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        env["CUPS_SERVER"] = os.path.join(folder, "mute.sock")
+        mute.bind(env["CUPS_SERVER"])
+        mute.listen(8)
     if "setup" in case:
         cups(case["setup"].format(q=queue))
     run = Run(folder, case["queue"], env)
@@ -158,6 +166,8 @@ def printing_case(case, folder):
               f"{received} received", flush=True)
     finally:
         run.term.close()
+        if mute is not None:
+            mute.close()
     return problems
 
 
@@ -203,6 +213,7 @@ else:
         refused("printer reports a paper jam", "jammed", "Device fault", state="media-jam-error"),
         refused("printer reports media empty", "empty", "Out of paper", state="media-empty-error"),
         refused("printer off line", "offline", "Device timeout", state="offline-warning"),
+        refused("scheduler never answers", "mute", "Device timeout", mute=True),
         refused("user not allowed on the queue, then allowed", "denied", "Permission denied",
                 setup="lpadmin -p {q} -u deny:$(id -un)", later="lpadmin -p {q} -u allow:all", jobs=1),
         {"name": "queue stopped after a first print: both copies kept", "queue": "kept",

@@ -166,7 +166,7 @@ function slotsOf({ table, memory, types }) {
 
 // std::function's swap and copies call the stored callable's copy functions, at the slot and
 // with the signature of the devices' pollKey, but never the callable itself.
-const NEVER_WAITS = /^std::__2::__function::__value_func<.*>::(swap|__value_func|~__value_func|operator=)\(/;
+const NEVER_WAITS = /^(.* )?std::__2::(__function::__value_func|function)<.*>::(swap|operator=|~?__value_func|~?function)[(<]/;
 
 function functionsThatWait(wasm) {
   const slots = slotsOf(wasm);
@@ -199,7 +199,7 @@ test("every function that can be on the stack during a wait is rewritten for it"
   const waiting = functionsThatWait(await program());
   // The devices' waits and the program's loops are found, or the analysis found nothing.
   const KNOWN = ["vm::BrowserDevices::pollKey()", "vm::readKey(vm::Console&)", "vm::runMenu(",
-    "vm::(anonymous namespace)::endWithFatalStop(", "main"];
+    "vm::reportFatalStop(", "main"];
   for (const known of KNOWN) {
     assert.ok([...waiting].some((name) => name.startsWith(known)), `${known} was not found to wait`);
   }

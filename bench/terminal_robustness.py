@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""The real program against what a terminal and other programs can do to it, as figures:
+
+  * random signals: runs that each get one signal at a random moment (the title, the
+    countdown, the first poem, the menu), every ending or deadly signal in turn; for each, the
+    exit status must be the signal's and the terminal's mode as it was found, with the cursor
+    shown and the normal screen back when the program had taken them; the figure is how many
+    were restored, and the longest time from the signal to the end;
+  * a 1 MB random paste into the menu (every byte but the terminal's own signal keys and the
+    menu's command letters and digits), after which key 2 must still end the program.
+
+    bench/terminal_robustness.py PROGRAM [RUNS]     (in a folder whose DATI/ holds a vocabulary)
+
+Prints "figure|LABEL|VALUE|UNIT|TARGET|VERDICT" lines as the other benchmarks do.
+"""
+
+import concurrent.futures
+import os
+import random
+import select
+import signal
+import statistics
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
+SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE, signal.SIGUSR1,
+           signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ,
+           signal.SIGSYS, signal.SIGTRAP, signal.SIGABRT, signal.SIGSEGV]
+ALTERNATE_ON, ALTERNATE_OFF = b"\x1b[?1049h", b"\x1b[?1049l"
+CURSOR_OFF, CURSOR_ON = b"\x1b[?25l", b"\x1b[?25h"
+
+
+def figure(label, value, unit, limit=None, met=None):
+    verdict = "-" if met is None else ("met" if met else "MISSED")
+    print(f"figure|{label}|{value}|{unit}|{limit or '-'}|{verdict}", flush=True)
+
+
+class Run:
+    """The program on a pseudo-terminal that is not its controlling terminal, its output
+    drained by a thread and kept."""
+
+    def __init__(self, program):
+        self.master, self.slave = os.openpty()
+        self.found = termios.tcgetattr(self.slave)
+        # No core files from the deadly signals.
+        self.proc = subprocess.Popen(["bash", "-c", 'ulimit -c 0; exec "$0"', program], stdin=self.slave,
+                                     stdout=self.slave, stderr=subprocess.DEVNULL, env=ENV,
+                                     start_new_session=True)
+        self.output = bytearray()
+        self.lock = threading.Lock()
+        self.done = False
+        self.reader = threading.Thread(target=self._drain, daemon=True)
+        self.reader.start()
+
+    def _drain(self):
+        while not self.done:
+            ready, _, _ = select.select([self.master], [], [], 0.05)
+            if ready:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    return
+                with self.lock:
+                    self.output += data
+
+    def seen(self, needle):
+        with self.lock:
+            return needle in self.output
+
+    def wait_for(self, needle, seconds):
+        deadline = time.time() + seconds
+        while not self.seen(needle) and time.time() < deadline:
+            time.sleep(0.01)
+        return self.seen(needle)
+
+    def wait_exit(self, seconds):
+        """The exit status and the seconds the end took, or (None, None)."""
+        start = time.monotonic()
+        deadline = start + seconds
+        while time.monotonic() < deadline:
+            pid, status, _ = os.wait4(self.proc.pid, os.WNOHANG)
+            if pid == self.proc.pid:
+                self.proc.returncode = os.waitstatus_to_exitcode(status)
+                return self.proc.returncode, time.monotonic() - start
+            time.sleep(0.0005)
+        return None, None
+
+    def restored(self):
+        """What is left wrong with the terminal once the program has ended, or None."""
+        self.done = True
+        self.reader.join()
+        while select.select([self.master], [], [], 0.05)[0]:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                break
+            if not data:
+                break
+            self.output += data
+        if termios.tcgetattr(self.slave) != self.found:
+            return "mode"
+        with self.lock:
+            out = bytes(self.output)
+        if out.rfind(ALTERNATE_ON) > out.rfind(ALTERNATE_OFF):
+            return "alternate screen"
+        if out.rfind(CURSOR_OFF) > out.rfind(CURSOR_ON):
+            return "cursor hidden"
+        return None
+
+    def close(self):
+        if self.proc.returncode is None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.done = True
+        self.reader.join()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def random_signal_run(program, number):
+    rng = random.Random(number)
+    sig = SIGNALS[number % len(SIGNALS)]
+    run = Run(program)
+    try:
+        moment = rng.choice(["start", "title", "countdown key", "poem", "menu"])
+        if moment == "start":
+            time.sleep(rng.uniform(0, 0.05))
+        else:
+            run.wait_for(b"scada il tempo", 10)
+            if moment != "title":
+                os.write(run.master, b" ")
+            if moment in ("poem", "menu"):
+                run.wait_for(b"Nuova Poesia", 10)
+            time.sleep(rng.uniform(0, 1.5 if moment == "menu" else 0.2))
+        sent = time.monotonic()
+        run.proc.send_signal(sig)
+        status, _ = run.wait_exit(10)
+        latency = time.monotonic() - sent
+        if status is None:
+            return sig, moment, None, "did not end"
+        # 128 + the signal after the program's own end; dead of the signal otherwise.
+        if status not in (128 + sig, -sig):
+            return sig, moment, latency, f"status {status}"
+        return sig, moment, latency, run.restored()
+    finally:
+        run.close()
+
+
+def random_paste(program, size):
+    run = Run(program)
+    try:
+        if not run.wait_for(b"scada il tempo", 10):
+            return None, "no title"
+        os.write(run.master, b" ")
+        if not run.wait_for(b"Nuova Poesia", 10):
+            return None, "no menu"
+        forbidden = set(b"12LSAPXClsapxc") | {3, 26, 28}  # the commands, Ctrl-C, Ctrl-Z, Ctrl-\
+        rng = random.Random(2026)
+        paste = bytes(b for b in rng.randbytes(size * 2) if b not in forbidden)[:size]
+        os.set_blocking(run.master, False)
+        sent = 0
+        start = time.monotonic()
+        while sent < len(paste):
+            if run.proc.poll() is not None:
+                return None, f"ended during the paste, status {run.proc.returncode}"
+            _, ready, _ = select.select([], [run.master], [], 1)
+            if ready:
+                try:
+                    sent += os.write(run.master, paste[sent:sent + 4096])
+                except BlockingIOError:
+                    pass
+        taken = time.monotonic() - start
+        os.set_blocking(run.master, True)
+        os.write(run.master, b"2")
+        status, _ = run.wait_exit(30)
+        if status != 0:
+            return taken, f"key 2 after the paste: status {status}"
+        return taken, run.restored()
+    finally:
+        run.close()
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(lambda n: random_signal_run(program, n), range(runs)))
+    problems = [r for r in results if r[3] is not None]
+    for sig, moment, latency, problem in problems:
+        print(f"  {signal.Signals(sig).name} at the {moment}: {problem}")
+    latencies = [r[2] for r in results if r[2] is not None]
+    figure(f"random-signal runs restored (of {runs})", runs - len(problems), "runs", f"= {runs}",
+           not problems)
+    figure("random-signal runs: longest time from the signal to the end", f"{max(latencies) * 1000:.1f}", "ms",
+           "<= 100", max(latencies) <= 0.1)
+    figure("random-signal runs: median time from the signal to the end",
+           f"{statistics.median(latencies) * 1000:.1f}", "ms")
+
+    taken, problem = random_paste(program, 1 << 20)
+    if problem is not None:
+        print(f"  1 MB paste: {problem}")
+    figure("1 MB random paste, then key 2 ends the program", "yes" if problem is None else "no", "-", "yes",
+           problem is None)
+    if taken is not None:
+        figure("1 MB random paste: time the program took to read it", f"{taken:.2f}", "s")
+
+
+if __name__ == "__main__":
+    main()
