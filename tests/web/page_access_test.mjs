@@ -4,10 +4,11 @@
 // grid's type growing with the zoom; no serious accessibility fault (axe-core) with high
 // contrast; what screen readers are told; the keys the page leaves to the browser and those it
 // takes; the buttons and the keyboard; a vocabulary file that does not come; a reload with no
-// network; the print before any print command. Waits poll the page with a deadline.
+// network, and a new version that replaces the files kept; the print before any print command.
+// Waits poll the page with a deadline.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -395,6 +396,31 @@ test("after one load the page reloads and runs with no network", async () => {
   await toMenu(tab);
   assert.ok((await poemLines(tab)).length > 0, "no poem");
   await tab.close();
+});
+
+test("a new version of the page replaces the files kept for offline use", async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), "vm-web-version-"));
+  cpSync(VM_WEB_PAGE, folder, { recursive: true });
+  const versionServer = await servePage(folder);
+  try {
+    const opened = await open(undefined, versionServer.url);
+    const { tab } = opened;
+    await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
+    const caches = () => tab.evaluate(() => globalThis.caches.keys());
+    const first = await caches();
+    assert.equal(first.length, 1);
+
+    // The next build: the same page with another version of the worker.
+    const worker = path.join(folder, "sw.js");
+    writeFileSync(worker, readFileSync(worker, "utf8").replace(/const VERSION = "[^"]*"/, 'const VERSION = "next"'));
+    await tab.reload();
+    await tab.waitForFunction(async () => (await globalThis.caches.keys()).join() === "versimacchinatore-next", WAIT);
+    assert.notDeepEqual(first, ["versimacchinatore-next"]);
+    await closeClean(opened);
+  } finally {
+    await versionServer.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test("a print before any print command says how to print the poem", async () => {
