@@ -40,7 +40,8 @@ std::vector<vm::KeyString> listedKeys() {
 // Every key press in the bytes, which come in pieces of the sizes that `cuts` gives (1 to 16
 // bytes), all within the wait: no piece is late.
 std::vector<std::string> keysOf(const std::string& bytes, const std::string& cuts) {
-    vm::KeyReader reader(listedKeys(), true, kDelayMs);
+    static const std::vector<vm::KeyString> listed = listedKeys();
+    vm::KeyReader reader(listed, true, kDelayMs);
     std::size_t at = 0;
     std::size_t cut = 0;
     const vm::MoreBytes more = [&](int) {

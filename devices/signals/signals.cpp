@@ -161,7 +161,7 @@ void armTerminalRescue(const termios& found, std::string_view undo) {
     rescueArmed = 0;
     rescueMode = found;
     rescueLength = std::min(undo.size(), sizeof rescueBytes);
-    std::memcpy(rescueBytes, undo.data(), rescueLength);
+    if (rescueLength > 0) std::memcpy(rescueBytes, undo.data(), rescueLength);
     rescueArmed = 1;
 }
 
