@@ -6,6 +6,8 @@
     exit status must be the signal's and the terminal's mode as it was found, with the cursor
     shown and the normal screen back when the program had taken them; the figure is how many
     were restored, and the longest time from the signal to the end;
+  * one signal while the terminal takes no output (stopped as by its own Ctrl-S): the runs that
+    end with the terminal's mode put back, and the longest time from the signal to the end;
   * a 1 MB random paste into the menu (every byte but the terminal's own signal keys and the
     menu's command letters and digits), after which key 2 must still end the program.
 
@@ -184,6 +186,32 @@ def random_paste(program, size):
         run.close()
 
 
+def signal_output_stopped(program, sig):
+    """The time from a signal to the end while the terminal takes no output (stopped, as by its
+    own Ctrl-S), and what is left wrong."""
+    run = Run(program)
+    try:
+        if not run.wait_for(b"scada il tempo", 10):
+            return None, "no title"
+        os.write(run.master, b" ")
+        if not run.wait_for(b"Nuova Poesia", 10):
+            return None, "no menu"
+        termios.tcflow(run.slave, termios.TCOOFF)
+        time.sleep(1.2)  # a turn of the menu, its write held back
+        sent = time.monotonic()
+        run.proc.send_signal(sig)
+        status, _ = run.wait_exit(10)
+        latency = time.monotonic() - sent
+        termios.tcflow(run.slave, termios.TCOON)
+        if status != 128 + sig:
+            return None, f"status {status}"
+        # Only the mode can be put back: the bytes that leave the program's screen cannot reach a
+        # terminal that takes nothing.
+        return latency, None if termios.tcgetattr(run.slave) == run.found else "mode"
+    finally:
+        run.close()
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 200
@@ -199,6 +227,18 @@ def main():
            "<= 100", max(latencies) <= 0.1)
     figure("random-signal runs: median time from the signal to the end",
            f"{statistics.median(latencies) * 1000:.1f}", "ms")
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+        stopped = list(pool.map(lambda n: signal_output_stopped(program, SIGNALS[n % 3]), range(12)))
+    for latency, problem in stopped:
+        if problem is not None:
+            print(f"  a signal while the terminal takes no output: {problem}")
+    ended = [latency for latency, _ in stopped if latency is not None]
+    figure("one signal while the terminal takes no output: runs ended (of 12)", len(ended), "runs", "= 12",
+           len(ended) == 12)
+    if ended:
+        figure("one signal while the terminal takes no output: longest time to the end",
+               f"{max(ended) * 1000:.1f}", "ms", "<= 100", max(ended) <= 0.1)
 
     taken, problem = random_paste(program, 1 << 20)
     if problem is not None:
