@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -41,14 +42,32 @@ struct KeySource {
     // The keyboard: readable, at its end (a read gave nothing), or gone (it has hung up, or gives
     // errors).
     Read input = Read::none;
+    // While the signals that end a wait are held back, the mask that lets them through during a
+    // wait for the rest of a key press; null when they are not held.
+    const sigset_t* open = nullptr;
 };
 
-// The bytes that have come from the keyboard within waitMs (a negative wait: until some come or
-// a signal comes), "" when none; notes in source.input when the keyboard has ended or gone.
+inline timespec timespecOf(MonotonicClock::duration length) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(length - seconds);
+    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+}
+
+// The bytes that have come from the keyboard within waitMs, "" when none; notes in source.input
+// when the keyboard has ended or gone. An ending signal ends the wait; any other signal (a resize,
+// a stop) does not, so that the rest of a key press is not cut off by it.
 inline std::string moreInput(KeySource& source, int waitMs) {
     if (source.input != Read::none) return "";
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, waitMs) <= 0) return "";  // the time, or a signal
+    const MonotonicClock::time_point deadline =
+        MonotonicClock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    for (;;) {
+        const timespec left = timespecOf(
+            std::max(deadline - MonotonicClock::now(), MonotonicClock::duration::zero()));
+        const int ready = ppoll(&in, 1, &left, source.open);
+        if (ready > 0) break;
+        if (ready == 0 || errno != EINTR || pendingEndSignal() != 0) return "";
+    }
     if ((in.revents & POLLIN) != 0) {
         char bytes[4096];
         const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -87,12 +106,6 @@ Read readOneKey(KeySource& source, int timeoutMs, std::string& key, Redraw redra
     return key.empty() ? Read::none : Read::key;
 }
 
-inline timespec timespecOf(MonotonicClock::duration length) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(length - seconds);
-    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
-}
-
 // Sleeps in the kernel until input comes or the deadline passes (MonotonicClock::time_point::max()
 // for none), then reads the key if one came. look() runs before every sleep and after every
 // wake-up, with the signals that end a wait held back until the sleep lets them through: it
@@ -105,7 +118,9 @@ Read awaitKey(KeySource& keys, MonotonicClock::time_point deadline, std::string&
             SignalsHeld held;
             look();
             // What has come already, or is held from the last key press.
+            keys.open = &held.open();
             const Read now = readOneKey(keys, 0, key, redraw);
+            keys.open = nullptr;
             if (now != Read::none) return now;
             if (keys.reader.holds()) continue;
             timespec timeout{};

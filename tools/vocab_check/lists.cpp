@@ -26,9 +26,13 @@ const std::map<std::string, std::size_t>& listSections() {
         {"misspelt", 2},
         {"plural phrase ending", 1},
         {"rhyme key", 2},
+        {"syllables", 2},
         {"rare", 1},
         {"abstract", 1},
         {"grim phrase ending", 1},
+        {"generic phrase ending", 1},
+        {"simile ending", 1},
+        {"month or feast", 1},
         {"spelling", 1},
     };
     return sections;

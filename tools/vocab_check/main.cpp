@@ -5,8 +5,9 @@
 // right article, the hand-kept lists of words that are no nouns, have the other gender, are in
 // poor taste, misspelt, rare or abstract, and of phrase endings that want a plural or turn grim
 // before a person, the rhymes (by their letters and by their sound, from espeak-ng's
-// Italian phonemes) and the spelling (hunspell's Italian dictionary). Prints the figures of the
-// vocabulary.
+// Italian phonemes), the spelling (hunspell's Italian dictionary) and the metre of every line the
+// composer can build (its syllables and stresses, from the same phonemes). Prints the figures of
+// the vocabulary.
 //
 //   vocab-check [FOLDER] [--lists FILE] | --help | --version
 //
@@ -29,6 +30,7 @@
 
 #include "format.h"
 #include "lists.h"
+#include "metre.h"
 #include "phrases.h"
 #include "report.h"
 #include "rhymes.h"
@@ -255,7 +257,28 @@ struct Figures {
     const WordFigures* wordFigures = nullptr;
     const LongestLine* longest = nullptr;
     const SpellFigures* spelling = nullptr;
+    const MetreFigures* metre = nullptr;
+    std::size_t families = 0;   // endings of 2 letters that words share
+    std::string largestEnding;  // and the one most words share
+    std::size_t largestFamily = 0;
+    std::size_t similes = 0;  // phrases that end in a simile's word
 };
+
+// The rhyme families by the last 2 letters, as the composer's shortest ending groups them.
+void countFamilies(const std::vector<Word>& words, Figures& f) {
+    std::map<std::string, std::size_t> byEnding;
+    for (const Word& w : words) {
+        if (w.text.size() >= 2) ++byEnding[w.text.substr(w.text.size() - 2)];
+    }
+    for (const auto& [ending, n] : byEnding) {
+        if (n < static_cast<std::size_t>(kMinRhymes) + 1) continue;
+        ++f.families;
+        if (n > f.largestFamily) {
+            f.largestFamily = n;
+            f.largestEnding = ending;
+        }
+    }
+}
 
 void printFigures(const std::string& folder, const Figures& f) {
     std::cout << "vocabulary " << folder << '\n'
@@ -271,6 +294,13 @@ void printFigures(const std::string& folder, const Figures& f) {
               << f.rhymes->true3.groups << " groups of " << kMinRhymes + 1 << " or more, at least "
               << decimal(kMinTrueRhymeAt3, "%.2f") << '\n';
     printWorstGroups(f.rhymes->true3);
+    std::cout << "  families, 2        " << f.families << " endings of 2 letters, the largest -"
+              << f.largestEnding << " with " << f.largestFamily << " words ("
+              << percent(f.words->words.empty() ? 0.0
+                                                : 100.0 * static_cast<double>(f.largestFamily) /
+                                                      static_cast<double>(f.words->words.size()))
+              << ")\n"
+              << "  similes            " << f.similes << " of " << f.phrases << " phrases\n";
     std::cout << "  rhymes, 2 letters  " << percent(f.rhymes->at2.percent) << " of the words have "
               << kMinRhymes << " or more\n"
               << "  rhymes, 3 letters  " << percent(f.rhymes->at3.percent) << " of the words have "
@@ -286,6 +316,7 @@ void printFigures(const std::string& folder, const Figures& f) {
     std::cout << '\n'
               << "  spelling           " << f.spelling->checked << " distinct words checked, "
               << f.spelling->excepted << " accepted as exceptions\n";
+    printMetre(*f.metre);
 }
 
 }  // namespace
@@ -341,9 +372,25 @@ int main(int argc, char** argv) {
     const LongestLine longest = checkLineLength(frasi, phrases, read.words, articles, report);
     const RhymeFigures rhymes = checkRhymes(read.words, lists, parole.label, report);
     const SpellFigures spelling = checkAllSpelling(frasi, phrases, read.words, lists, report);
+    const MetreFigures metre =
+        checkMetre(frasi.label, phrases, read.words, articles, lists, parole.label, report);
 
-    printFigures(folder,
-                 {phrases.size(), &read, distinct, &rhymes, &wordFigures, &longest, &spelling});
+    Figures figures;
+    figures.phrases = phrases.size();
+    figures.words = &read;
+    figures.distinct = distinct;
+    figures.rhymes = &rhymes;
+    figures.wordFigures = &wordFigures;
+    figures.longest = &longest;
+    figures.spelling = &spelling;
+    figures.metre = &metre;
+    countFamilies(read.words, figures);
+    for (const Entry& p : phrases) {
+        std::vector<std::string> words = wordsOf(p.text);
+        if (!words.empty() && lists.find("simile ending", words.back()) != nullptr)
+            ++figures.similes;
+    }
+    printFigures(folder, figures);
     if (report.problems != 0) {
         std::cout << "vocab-check: " << report.problems << " rule(s) broken\n";
         return 1;

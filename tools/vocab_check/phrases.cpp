@@ -50,8 +50,38 @@ bool apostrophesAreSound(const std::string& text) {
     return true;
 }
 
+// A verb that ends many phrases makes their lines alike, and a simile names a quality only so
+// often before the poems sound the same.
+void checkPhraseEndings(const VocabFile& file, const std::vector<Entry>& phrases,
+                        const Lists& lists, Report& report) {
+    std::map<std::string, std::vector<int>> byEnding;
+    int similes = 0;
+    for (const Entry& phrase : phrases) {
+        std::vector<std::string> words = wordsOf(phrase.text);
+        if (words.empty()) continue;
+        if (lists.find("simile ending", words.back()) != nullptr) {
+            ++similes;
+            continue;
+        }
+        byEnding[words.back()].push_back(phrase.line);
+    }
+    for (const auto& [ending, lines] : byEnding) {
+        if (static_cast<int>(lines.size()) <= kMaxSameEnding) continue;
+        report.fail(file.label, lines[kMaxSameEnding], "repetition",
+                    std::to_string(lines.size()) + " phrases end in " + ending + ", at most " +
+                        std::to_string(kMaxSameEnding));
+    }
+    if (!phrases.empty() &&
+        static_cast<double>(similes) > kMaxSimileShare * static_cast<double>(phrases.size())) {
+        report.fail(file.label, 0, "similes",
+                    std::to_string(similes) + " of the " + std::to_string(phrases.size()) +
+                        " phrases are similes, at most " + percent(100.0 * kMaxSimileShare));
+    }
+}
+
 void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, const Lists& lists,
                   Report& report) {
+    checkPhraseEndings(file, phrases, lists, report);
     std::map<std::string, int> firstLine;
     for (const Entry& phrase : phrases) {
         const std::string& text = phrase.text;
@@ -97,6 +127,10 @@ void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, cons
                         shown(text) + " ends in " + words.back() +
                             ", which turns grim when the word after it is a person" +
                             grim->because());
+        } else if (const ListEntry* generic = lists.find("generic phrase ending", words.back())) {
+            report.fail(file.label, phrase.line, "phrase ending",
+                        shown(text) + " ends in " + words.back() +
+                            ", which takes any noun without a picture" + generic->because());
         } else if (last == '\'' && !isVowel(text[text.size() - 2])) {
             report.fail(file.label, phrase.line, "phrase ending",
                         shown(text) + " ends in an elision");

@@ -97,10 +97,10 @@ std::string rhymeKeyOf(const std::string& phonemes) {
     return out;
 }
 
-std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words,
-                                                            std::string& why) {
+std::optional<std::vector<std::string>> phonemesOf(const std::vector<std::string>& texts,
+                                                   std::string& why) {
     std::string input;
-    for (const std::string& w : words) input += spokenForm(w) + "\n";
+    for (const std::string& t : texts) input += t + "\n";
     ChildResult run = runChild(kEspeak, {"espeak-ng", "-v", "it", "-q", "--ipa"}, input);
     if (!run.succeeded()) {
         why = failureOf(run, kEspeak);
@@ -112,13 +112,22 @@ std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<st
     for (std::string line; std::getline(answer, line);) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
     }
-    if (lines.size() != words.size()) {
+    if (lines.size() != texts.size()) {
         why = "espeak-ng gave " + std::to_string(lines.size()) + " lines of phonemes for " +
-              std::to_string(words.size()) + " words";
+              std::to_string(texts.size()) + " texts";
         return std::nullopt;
     }
+    return lines;
+}
+
+std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words,
+                                                            std::string& why) {
+    std::vector<std::string> spoken;
+    for (const std::string& w : words) spoken.push_back(spokenForm(w));
+    auto lines = phonemesOf(spoken, why);
+    if (!lines) return std::nullopt;
     std::map<std::string, std::string> keys;
-    for (std::size_t i = 0; i < words.size(); ++i) keys[words[i]] = rhymeKeyOf(lines[i]);
+    for (std::size_t i = 0; i < words.size(); ++i) keys[words[i]] = rhymeKeyOf((*lines)[i]);
     return keys;
 }
 

@@ -20,6 +20,12 @@ std::string spokenForm(const std::string& word);
 // vowel.
 std::string rhymeKeyOf(const std::string& phonemes);
 
+// espeak-ng's Italian phonemes of each text (spoken forms, one line each), by one run of the
+// voice; nothing when it cannot be run or answers with a different number of lines (why says
+// which).
+std::optional<std::vector<std::string>> phonemesOf(const std::vector<std::string>& texts,
+                                                   std::string& why);
+
 // The keys of all the words, read by one espeak-ng run; nothing when the voice cannot be run
 // or answers with a different number of lines (why says which).
 std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words,

@@ -13,9 +13,12 @@ inline constexpr int kMinPhrases = 180;
 inline constexpr int kMaxPhrases = vm::kPhraseCapacity;
 inline constexpr int kFirstFileWords =
     vm::kFirstFileWords;  // the loader reads exactly this many from Parole
-inline constexpr int kMinSecondWords = 500;
+// Every word must keep the metre of the lines and rhyme by ear in pure families, which bounds the
+// vocabulary: the second file may hold none, and the words of both files must be distinct.
+inline constexpr int kMinSecondWords = 0;
 inline constexpr int kMaxSecondWords = vm::kWordCapacity - vm::kFirstFileWords;
-inline constexpr int kMinDistinctWords = 1400;
+inline constexpr int kMinDistinctWords = 1000;
+static_assert(kMinDistinctWords == vm::kFirstFileWords, "the first file's words, all distinct");
 inline constexpr std::size_t kMaxPhraseLength = 40;
 inline constexpr std::size_t kMaxWordLength = 16;
 inline constexpr int kMinRhymes = 4;             // a rhyme set needs the seed and 4 rhymes
@@ -25,5 +28,14 @@ inline constexpr double kMinCoverageAt3 = 95.0;  // percent of words with enough
 inline constexpr double kMinTrueRhymeAt2 = 0.95;
 inline constexpr double kMinTrueRhymeAt3 = 0.98;
 inline constexpr std::size_t kWorstGroupsShown = 5;
+// The shares of all the lines the composer can build that must be endecasillabi, and
+// endecasillabi with the classical accent.
+inline constexpr double kMinVerse = 0.95;
+inline constexpr double kMinClassical = 0.90;
+inline constexpr std::size_t kOffMetreShown = 20;  // entries off the metre listed by name
+// Phrases: a phrase's last word (its verb) may end at most this many phrases, and similes (a
+// phrase ending in COME or QUANTO) make at most this share of them.
+inline constexpr int kMaxSameEnding = 2;
+inline constexpr double kMaxSimileShare = 0.10;
 
 }  // namespace vocab

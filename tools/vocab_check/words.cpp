@@ -108,6 +108,12 @@ void checkWordLists(const Word& word, const Lists& lists,
                         " is a quality, not a thing: it reads as nonsense after most phrases" +
                         e->because());
     }
+    if (const ListEntry* e = lists.find("month or feast", text)) {
+        report.fail(word.label, word.line, "month or feast",
+                    shown(text) +
+                        " is a month, a day or a feast: an article before it reads wrong" +
+                        e->because());
+    }
     for (const ListEntry& e : lists.sections.count("misspelt") ? lists.sections.at("misspelt")
                                                                : std::vector<ListEntry>{}) {
         if (e.words[0] == text) {

@@ -1,0 +1,363 @@
+#include "metre.h"
+#include "targets.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "phrases.h"
+#include "rhyme_key.h"
+
+namespace vocab {
+
+namespace {
+
+const char* const kStress = "\xCB\x88";  // ˈ
+const char* const kIgnored[] = {
+    "\xCB\x8C",  // ˌ, a secondary stress: no stress of the verse
+    "\xCB\x90",  // ː, length
+};
+
+// The UTF-8 characters of a text, each as the bytes that spell it.
+std::vector<std::string> charactersOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+bool isVowelSound(const std::string& c) {
+    static const std::set<std::string> vowels = {
+        "a", "e", "i", "o", "u", "\xC9\x9B", "\xC9\x94", "\xC9\xAA", "\xCA\x8A"};  // ɛ ɔ ɪ ʊ
+    return vowels.count(c) != 0;
+}
+
+bool isHighVowel(const std::string& c) {
+    return c == "i" || c == "u" || c == "\xC9\xAA" || c == "\xCA\x8A";  // ɪ ʊ
+}
+
+std::string ordinal(int n) {
+    const char* suffix = n % 100 / 10 == 1 ? "th"
+                         : n % 10 == 1     ? "st"
+                         : n % 10 == 2     ? "nd"
+                         : n % 10 == 3     ? "rd"
+                                           : "th";
+    return std::to_string(n) + suffix;
+}
+
+std::string describe(const Verse& v) {
+    std::string text = std::to_string(v.syllables) + " syllables, stressed on";
+    if (v.stresses.empty()) text += " none";
+    for (int s : v.stresses) text += " " + std::to_string(s);
+    return text + (v.vowelLast ? ", ends in a vowel" : ", ends in a consonant");
+}
+
+// The spoken form of a phrase, word by word, as espeak-ng is given it; a comma is only a pause.
+std::string spokenPhrase(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : " ") + vm::tools::spokenForm(w);
+    return out;
+}
+
+bool speakable(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return isCapital(c) || c == '\'' || c == ' ' || c == ',';
+    });
+}
+
+std::vector<std::string> splitOnSpaces(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// The reading of one word: the lists' override when there is one (an override that espeak-ng
+// already agrees with is a rule broken), otherwise the voice's.
+Verse readingOf(const std::string& word, const std::string& phonemes, const Lists& lists,
+                bool& overridden, Report& report, std::set<int>& agreedOverrides) {
+    Verse spoken = spokenWord(phonemes);
+    overridden = false;
+    const ListEntry* e = lists.find("syllables", word);
+    if (e == nullptr || e->words[0] != word) return spoken;
+    std::optional<Verse> listed = overrideReading(word, e->words[1]);
+    if (!listed) return spoken;  // the lists' reader has named the entry already
+    overridden = true;
+    if (listed->syllables == spoken.syllables && listed->stresses == spoken.stresses &&
+        agreedOverrides.insert(e->line).second) {
+        report.fail(lists.path, e->line, "syllables",
+                    shown(word) + ": espeak-ng now reads it as " + e->words[1] +
+                        " itself; remove the entry");
+    }
+    return *listed;
+}
+
+// Keeps the entries that break more than half of their lines, most lines off first.
+std::vector<OffMetre> offMetre(std::vector<OffMetre> entries) {
+    std::vector<OffMetre> out;
+    for (OffMetre& e : entries) {
+        if (e.lines > 0 && 2 * e.off > e.lines) out.push_back(std::move(e));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const OffMetre& a, const OffMetre& b) { return a.off > b.off; });
+    return out;
+}
+
+void printOffMetre(const char* title, const std::vector<OffMetre>& entries) {
+    std::cout << "  " << title << entries.size() << '\n';
+    for (std::size_t i = 0; i < entries.size() && i < kOffMetreShown; ++i) {
+        const OffMetre& e = entries[i];
+        std::cout << "      " << e.label << ':' << e.line << ' ' << shown(e.text) << ": "
+                  << describe(e.reading) << (e.overridden ? " (as the lists read it)" : "") << "; "
+                  << e.off << " of its " << e.lines << " lines off\n";
+    }
+    if (entries.size() > kOffMetreShown) {
+        std::cout << "      and " << entries.size() - kOffMetreShown << " more\n";
+    }
+}
+
+}  // namespace
+
+Verse spokenWord(const std::string& phonemes) {
+    std::vector<std::string> chars;
+    for (const std::string& c : charactersOf(phonemes)) {
+        if (std::find(std::begin(kIgnored), std::end(kIgnored), c) == std::end(kIgnored))
+            chars.push_back(c);
+    }
+    std::size_t stressedVowel = chars.size();
+    for (std::size_t i = chars.size(); i-- > 0;) {
+        if (chars[i] != kStress) continue;
+        for (std::size_t k = i + 1; k < chars.size(); ++k) {
+            if (isVowelSound(chars[k])) {
+                stressedVowel = k;
+                break;
+            }
+        }
+        break;
+    }
+    Verse v;
+    for (std::size_t i = 0; i < chars.size();) {
+        if (!isVowelSound(chars[i])) {
+            ++i;
+            continue;
+        }
+        // A run of vowels, which stress marks do not break: its syllables are its full vowels
+        // (an unstressed i or u leans on its neighbour), at least one.
+        std::vector<std::size_t> full;
+        std::size_t first = i;
+        for (; i < chars.size() && (isVowelSound(chars[i]) || chars[i] == kStress); ++i) {
+            if (!isVowelSound(chars[i])) continue;
+            if (!isHighVowel(chars[i]) || i == stressedVowel) full.push_back(i);
+        }
+        if (full.empty()) full.push_back(first);
+        if (stressedVowel >= first && stressedVowel < i) {
+            auto at = std::find(full.begin(), full.end(), stressedVowel);
+            v.stresses.push_back(v.syllables + 1 + static_cast<int>(at - full.begin()));
+        }
+        v.syllables += static_cast<int>(full.size());
+    }
+    std::vector<std::string> sounds;
+    for (const std::string& c : chars) {
+        if (c != kStress && c != "(" && c != ")") sounds.push_back(c);
+    }
+    v.vowelFirst = !sounds.empty() && isVowelSound(sounds.front());
+    v.vowelLast = !sounds.empty() && isVowelSound(sounds.back());
+    return v;
+}
+
+std::optional<Verse> overrideReading(const std::string& word, const std::string& reading) {
+    std::size_t slash = reading.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == reading.size() ||
+        reading.find_first_not_of("0123456789/") != std::string::npos ||
+        reading.find('/', slash + 1) != std::string::npos) {
+        return std::nullopt;
+    }
+    Verse v;
+    v.syllables = std::atoi(reading.substr(0, slash).c_str());
+    int stressed = std::atoi(reading.substr(slash + 1).c_str());
+    if (v.syllables < 1 || stressed < 1 || stressed > v.syllables) return std::nullopt;
+    v.stresses = {stressed};
+    std::string letters;
+    for (char c : word) {
+        if (isCapital(c)) letters += c;
+    }
+    std::size_t start = !letters.empty() && letters[0] == 'H' ? 1 : 0;
+    v.vowelFirst = start < letters.size() && isVowel(letters[start]);
+    v.vowelLast = !letters.empty() && isVowel(letters.back());
+    return v;
+}
+
+Verse joined(const Verse& a, const Verse& b) {
+    if (a.syllables == 0) return b;
+    if (b.syllables == 0) return a;
+    Verse v;
+    int offset = a.syllables - (a.vowelLast && b.vowelFirst ? 1 : 0);
+    v.syllables = offset + b.syllables;
+    v.stresses = a.stresses;
+    for (int s : b.stresses) {
+        if (v.stresses.empty() || offset + s > v.stresses.back()) v.stresses.push_back(offset + s);
+    }
+    v.vowelFirst = a.vowelFirst;
+    v.vowelLast = b.vowelLast;
+    return v;
+}
+
+MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>& phrases,
+                        const std::vector<Word>& words, const vm::ArticleTable& articles,
+                        const Lists& lists, const std::string& label, Report& report) {
+    MetreFigures figures;
+    // One run of the voice: the phrases, each on a line of its own, then the words, then the
+    // articles the composer can give them. An elided article is said with its word and adds no
+    // syllable, so it is not asked.
+    std::vector<const Entry*> saidPhrases;
+    std::vector<std::vector<std::string>> phraseWords;
+    std::vector<std::string> asked;
+    for (const Entry& p : phrases) {
+        if (!speakable(p.text)) continue;
+        saidPhrases.push_back(&p);
+        phraseWords.push_back(wordsOf(p.text));
+        asked.push_back(spokenPhrase(phraseWords.back()));
+    }
+    std::vector<const Word*> saidWords;
+    for (const Word& w : words) {
+        if (!speakable(w.text) || w.text.find_first_of(" ,") != std::string::npos) continue;
+        saidWords.push_back(&w);
+        asked.push_back(vm::tools::spokenForm(w.text));
+    }
+    std::vector<std::string> articleTexts;
+    for (const std::string& a : articles.text) {
+        if (speakable(a) && a.back() != '\'' &&
+            std::find(articleTexts.begin(), articleTexts.end(), a) == articleTexts.end()) {
+            articleTexts.push_back(a);
+            asked.push_back(vm::tools::spokenForm(a));
+        }
+    }
+    if (saidPhrases.empty() || saidWords.empty()) return figures;
+    std::string why;
+    auto phonemes = vm::tools::phonemesOf(asked, why);
+    if (!phonemes) {
+        report.fail("metre", 0, "pronunciation", why);
+        return figures;
+    }
+
+    std::set<int> agreedOverrides;
+    std::size_t next = 0;
+    std::vector<Verse> phraseVerse;
+    std::vector<OffMetre> phraseEntries;
+    for (std::size_t i = 0; i < saidPhrases.size(); ++i, ++next) {
+        std::vector<std::string> said = splitOnSpaces((*phonemes)[next]);
+        const std::vector<std::string>& written = phraseWords[i];
+        OffMetre entry{phraseLabel, saidPhrases[i]->line, saidPhrases[i]->text, {}, false, 0, 0};
+        if (said.size() != written.size()) {
+            report.fail(phraseLabel, saidPhrases[i]->line, "pronunciation",
+                        shown(saidPhrases[i]->text) + ": espeak-ng reads it as " +
+                            std::to_string(said.size()) + " words, not " +
+                            std::to_string(written.size()));
+        }
+        Verse verse;
+        for (std::size_t k = 0; k < written.size() && k < said.size(); ++k) {
+            bool overridden = false;
+            verse = joined(
+                verse, readingOf(written[k], said[k], lists, overridden, report, agreedOverrides));
+            entry.overridden = entry.overridden || overridden;
+        }
+        entry.reading = verse;
+        phraseVerse.push_back(verse);
+        phraseEntries.push_back(entry);
+    }
+    std::vector<Verse> wordVerse;
+    std::vector<OffMetre> wordEntries;
+    for (const Word* w : saidWords) {
+        bool overridden = false;
+        Verse v =
+            readingOf(w->text, (*phonemes)[next++], lists, overridden, report, agreedOverrides);
+        wordVerse.push_back(v);
+        wordEntries.push_back({w->label, w->line, w->text, v, overridden, 0, 0});
+    }
+    std::map<std::string, Verse> articleVerse;
+    // An article leans on its word: it has syllables but no stress of the verse.
+    for (const std::string& a : articleTexts) {
+        Verse v = spokenWord((*phonemes)[next++]);
+        v.stresses.clear();
+        articleVerse[a] = v;
+    }
+
+    // Every word with each of its two articles, then every phrase before each of them.
+    long long verses = 0;
+    long long classical = 0;
+    for (std::size_t w = 0; w < saidWords.size(); ++w) {
+        auto articleClass = static_cast<std::size_t>(vm::articleClassOf(saidWords[w]->text));
+        for (std::size_t slot : {articleClass, articleClass + 7}) {
+            auto said = articleVerse.find(articles.text[slot]);
+            Verse tail = joined(said == articleVerse.end() ? Verse{} : said->second, wordVerse[w]);
+            for (std::size_t p = 0; p < phraseVerse.size(); ++p) {
+                Verse line = joined(phraseVerse[p], tail);
+                int last = line.lastStress();
+                ++figures.lastStress[last];
+                ++phraseEntries[p].lines;
+                ++wordEntries[w].lines;
+                if (last != kVerseStress) {
+                    ++phraseEntries[p].off;
+                    ++wordEntries[w].off;
+                    continue;
+                }
+                ++verses;
+                for (int s : kClassicalStresses) {
+                    if (std::find(line.stresses.begin(), line.stresses.end() - 1, s) !=
+                        line.stresses.end() - 1) {
+                        ++classical;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    figures.counted = true;
+    figures.lines = static_cast<long long>(phraseVerse.size() * wordVerse.size() * 2);
+    figures.verse = static_cast<double>(verses) / static_cast<double>(figures.lines);
+    figures.classical = static_cast<double>(classical) / static_cast<double>(figures.lines);
+    figures.phrases = offMetre(std::move(phraseEntries));
+    figures.words = offMetre(std::move(wordEntries));
+    if (figures.verse < kMinVerse) {
+        report.fail(label, 0, "metre",
+                    decimal(figures.verse) + " of the lines have their last stress on the " +
+                        ordinal(kVerseStress) + " syllable, at least " +
+                        decimal(kMinVerse, "%.2f") + " needed");
+    }
+    if (figures.classical < kMinClassical) {
+        report.fail(label, 0, "metre",
+                    decimal(figures.classical) +
+                        " of the lines are endecasillabi that also stress the 4th or the 6th "
+                        "syllable, at least " +
+                        decimal(kMinClassical, "%.2f") + " needed");
+    }
+    return figures;
+}
+
+void printMetre(const MetreFigures& f) {
+    if (!f.counted) return;
+    std::cout << "  metre              " << decimal(f.verse) << " of " << f.lines
+              << " lines stress the " << ordinal(kVerseStress) << " syllable last, at least "
+              << decimal(kMinVerse, "%.2f") << '\n'
+              << "  classical accent   " << decimal(f.classical)
+              << " of the lines also stress the 4th or the 6th, at least "
+              << decimal(kMinClassical, "%.2f") << '\n'
+              << "  last stress        ";
+    bool first = true;
+    for (const auto& [position, lines] : f.lastStress) {
+        std::cout << (first ? "" : ", ") << ordinal(position) << ' '
+                  << decimal(static_cast<double>(lines) / static_cast<double>(f.lines));
+        first = false;
+    }
+    std::cout << '\n';
+    printOffMetre("phrases off metre  ", f.phrases);
+    printOffMetre("words off metre    ", f.words);
+}
+
+}  // namespace vocab

@@ -1,0 +1,79 @@
+// The metre of the composer's lines: every phrase with every word and each of its two articles,
+// counted in syllables from espeak-ng's Italian phonemes, the way an Italian reader counts a
+// verse. A line is an endecasillabo when its last stress falls on its 10th syllable.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "lists.h"
+#include "report.h"
+#include "words.h"
+#include "composer/composer.h"
+
+namespace vocab {
+
+// The position the last stress of every line must reach, and the positions of which one more
+// stress gives the line its classical accent (a maiore on the 6th, a minore on the 4th).
+inline constexpr int kVerseStress = 10;
+inline constexpr int kClassicalStresses[] = {4, 6};
+
+// A word, a phrase or a line as it is said.
+struct Verse {
+    int syllables = 0;
+    std::vector<int> stresses;  // the stressed syllables, counted from 1, ascending
+    bool vowelFirst = false;    // it begins with a vowel sound (an H is silent, j and w are not)
+    bool vowelLast = false;     // it ends with one
+
+    int lastStress() const { return stresses.empty() ? 0 : stresses.back(); }
+};
+
+// One word of espeak-ng's phonemes read as syllables. A syllable is a vowel sound (a e i o u ɛ ɔ,
+// ɪ ʊ); an unstressed i or u beside another vowel, before it or after it, joins that vowel's
+// syllable, while a stressed one stands alone; j and w are glides. The word's stress is the
+// syllable of the first vowel after its last primary stress mark, and a word without a mark is
+// unstressed.
+Verse spokenWord(const std::string& phonemes);
+
+// The reading an override of the lists gives a word, written "SYLLABLES/STRESSED" (3/2): its
+// first and last sounds come from its letters. Nothing when the text is no such reading.
+std::optional<Verse> overrideReading(const std::string& word, const std::string& reading);
+
+// b said after a: where a ends and b begins with a vowel sound, sinalefe makes the two syllables
+// one.
+Verse joined(const Verse& a, const Verse& b);
+
+// An entry that breaks the metre of most of the lines it takes part in.
+struct OffMetre {
+    std::string label;  // file
+    int line = 0;
+    std::string text;
+    Verse reading;
+    bool overridden = false;  // read as the lists say, not as espeak-ng does
+    long long lines = 0;      // the lines it is in
+    long long off = 0;        // those whose last stress is not on the 10th syllable
+};
+
+struct MetreFigures {
+    bool counted = false;
+    long long lines = 0;                  // phrase x word x article, each equally likely
+    double verse = 0;                     // the share whose last stress is on the 10th syllable
+    double classical = 0;                 // the share that also stresses the 4th or the 6th
+    std::map<int, long long> lastStress;  // position of the last stress -> lines
+    std::vector<OffMetre> phrases;        // the phrases and words that break the metre, most
+    std::vector<OffMetre> words;          // lines off first
+};
+
+// Reads every phrase and word with espeak-ng (or the lists' override) and counts the metre of
+// every line the composer can build; fails below the targets, and on an override that the
+// voice has come to agree with.
+MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>& phrases,
+                        const std::vector<Word>& words, const vm::ArticleTable& articles,
+                        const Lists& lists, const std::string& label, Report& report);
+
+void printMetre(const MetreFigures& figures);
+
+}  // namespace vocab
