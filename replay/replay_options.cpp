@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "charset/terminal_text.h"
@@ -22,16 +21,19 @@ bool parseNumber(const std::string& text, long& value, long least) {
     return ec == std::errc{} && ptr == end && value >= least;
 }
 
-// HH:MM:SS.cc -> hundredths since midnight.
+// HH:MM:SS.cc -> hundredths since midnight. Read digit by digit: the scanf family would take a
+// sign or a space, and in the browser edition it would bring the whole of the C library's number
+// reading along for these eight digits.
 bool parseClock(const std::string& text, std::int32_t& hundredths) {
-    unsigned h, m, s, c;
-    char tail;
-    if (text.size() != 11) return false;
-    // Only digits where the digits stand: sscanf alone would take a sign or a space.
-    for (std::size_t digit : {0, 1, 3, 4, 6, 7, 9, 10}) {
-        if (text[digit] < '0' || text[digit] > '9') return false;
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
+    unsigned fields[4];
+    for (std::size_t field = 0; field < 4; ++field) {
+        const char tens = text[field * 3];
+        const char units = text[field * 3 + 1];
+        if (tens < '0' || tens > '9' || units < '0' || units > '9') return false;
+        fields[field] = static_cast<unsigned>((tens - '0') * 10 + (units - '0'));
     }
-    if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4) return false;
+    const auto [h, m, s, c] = fields;
     if (h > 23 || m > 59 || s > 59 || c > 99) return false;
     hundredths = static_cast<std::int32_t>(((h * 60 + m) * 60 + s) * 100 + c);
     return true;

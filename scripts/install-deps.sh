@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages that this machine lacks for one use of the project,
-# and for the tests the browser tests' npm packages as the lock file pins them:
+# and for the page and the tests the npm packages as the lock file pins them:
 #
 #   install-deps.sh run     building and running the program (`make run`, `make install`)
 #   install-deps.sh deb     that, and building the Debian package (`make deb`)
@@ -47,15 +47,17 @@ case "$use" in
   test) packages=("${run_packages[@]}" "${deb_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
   *) echo "usage: $0 [run|deb|web|unit|test]" >&2; exit 2 ;;
 esac
-# The browser tests' driver comes from npm, whose client some node packages bring themselves.
-if [ "$use" = test ] && ! command -v npm >/dev/null; then packages+=(npm); fi
+# The page's script minifier and the browser tests' driver come from npm, whose client some node
+# packages bring themselves.
+npm_use() { [ "$use" = test ] || [ "$use" = web ]; }
+if npm_use && ! command -v npm >/dev/null; then packages+=(npm); fi
 
 # The npm packages, exactly as the lock file has them, with no install scripts: nothing is
 # downloaded beside them (the tests drive the Debian browser).
 install_npm_packages() {
-  [ "$use" = test ] || return 0
+  npm_use || return 0
   if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-    echo "Installing the browser tests' npm packages"
+    echo "Installing the npm packages of the page's build and the browser tests"
     npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
   fi
 }

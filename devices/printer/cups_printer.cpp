@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -153,6 +154,7 @@ struct CupsPrinter::Job {
     MonotonicClock::time_point waitStarted;  // when the present wait for the spooler began
     MonotonicClock::time_point lastSlice;    // when the last slice of a wait ran out unanswered
     MonotonicClock::time_point lastTaken;    // when bytes were last taken
+    std::time_t unansweredSince = 0;  // when a request for a job went unanswered (0: none did)
 
     Job(const CupsApi* library, int* interruption, int* cutHere)
         : cups(library), interrupt(interruption), cut(cutHere) {}
@@ -362,19 +364,50 @@ PrinterFailure create(Job& job) {
     const CupsApi& cups = *job.cups;
     job.id = 0;
     if (PrinterFailure failure = findDestination(job); failure != F::none) return failure;
+    const std::time_t asked = std::time(nullptr);
     job.id = cups.cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr);
-    if (job.id == 0) return job.ippFailure();
+    if (job.id == 0) {
+        // A request cut short (a signal, or a wait given up) may have made the job all the same,
+        // without the answer that names it.
+        if (job.timedOut || (job.interrupt != nullptr && *job.interrupt != 0)) {
+            job.unansweredSince = asked;
+        }
+        return job.ippFailure();
+    }
     const http_status_t status =
         cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle, CUPS_FORMAT_TEXT, 1);
     if (status != HTTP_STATUS_CONTINUE) {
-        // A job without its document would wait in the queue for one.
+        // A job without its document would wait in the queue for one. It is cancelled now if the
+        // spooler can be reached; otherwise it keeps its id, and the release leaves it to be
+        // cancelled later.
         const PrinterFailure failure = job.httpFailure(status);
         connect(job);
-        if (job.http != nullptr) cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0);
-        job.id = 0;
+        if (job.http != nullptr &&
+            cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0) == IPP_STATUS_OK) {
+            job.id = 0;
+        }
         return failure;
     }
     return write(job, job.sent);
+}
+
+// Cancels the jobs that a request cut short may have made on the queue: this user's jobs of the
+// program's title made since that request that hold nothing yet. Only such a request's job
+// fits that description, but for one of another run of the program by the same user begun
+// within the same second and not yet sent its first line.
+void cancelUnanswered(Job& job, const std::string& queue, std::time_t since) {
+    const CupsApi& cups = *job.cups;
+    cups_job_t* jobs = nullptr;
+    const int count = cups.cupsGetJobs2(job.http, &jobs, queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+    for (int i = 0; i < count; ++i) {
+        const cups_job_t& made = jobs[i];
+        const bool waiting = made.state == IPP_JSTATE_PENDING || made.state == IPP_JSTATE_HELD;
+        if (waiting && made.size == 0 && made.creation_time >= since - 1 && made.title != nullptr &&
+            std::string_view(made.title) == kJobTitle) {
+            cups.cupsCancelJob2(job.http, queue.c_str(), made.id, 0);
+        }
+    }
+    cups.cupsFreeJobs(count, jobs);
 }
 
 // The job's document is sent again on a new connection: into the same job while the spooler
@@ -462,6 +495,10 @@ PrinterFailure CupsPrinter::send(std::string_view bytes) {
                 cups->cupsCancelJob2(job_->http, leftQueue_.c_str(), leftId_, 0);
                 leftId_ = 0;
             }
+            if (job_->failure == F::none && unansweredSince_ != 0) {
+                cancelUnanswered(*job_, unansweredQueue_, unansweredSince_);
+                unansweredSince_ = 0;
+            }
             if (job_->failure == F::none) job_->failure = create(*job_);
         }
     } else if (job_->failure == F::none) {
@@ -519,6 +556,10 @@ PrinterFailure CupsPrinter::release() {
             leftQueue_ = job_->queue;
             leftId_ = job_->id;
         }
+        if (job_->unansweredSince != 0) {
+            unansweredQueue_ = job_->queue;
+            unansweredSince_ = job_->unansweredSince;
+        }
         // What an interruption cut short is no failure of the printer: the bytes the job held
         // go into the next one, at the end of the run at the latest.
         if (cutShort) failure = F::none;
@@ -538,20 +579,26 @@ PrinterFailure CupsPrinter::finishRun() {
         if (failure == F::none) failure = finished;
         finishing_ = false;
     }
-    if (leftId_ != 0 && kept_.empty()) {
+    if ((leftId_ != 0 && kept_.empty()) || unansweredSince_ != 0) {
         // A job left without its document, whose lines no longer need it, would wait in the
-        // queue for ever.
+        // queue for ever; so would one that a request cut short made unseen.
         if (const CupsApi* cups = cupsApi()) {
             beginWaits();
             Job job(cups, interrupt_, cut_);
             job.slowNotice = &slowNotice_;
             job.releaseStarted = MonotonicClock::now();
             if (connect(job) == F::none) {
-                cups->cupsCancelJob2(job.http, leftQueue_.c_str(), leftId_, 0);
+                if (leftId_ != 0 && kept_.empty()) {
+                    cups->cupsCancelJob2(job.http, leftQueue_.c_str(), leftId_, 0);
+                }
+                if (unansweredSince_ != 0) {
+                    cancelUnanswered(job, unansweredQueue_, unansweredSince_);
+                }
             }
             endWaits();
         }
-        leftId_ = 0;
+        if (kept_.empty()) leftId_ = 0;
+        unansweredSince_ = 0;
     }
     return failure;
 }

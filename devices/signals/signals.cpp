@@ -31,8 +31,12 @@ termios rescueMode{};
 char rescueBytes[512];
 std::size_t rescueLength = 0;
 volatile std::sig_atomic_t rescueArmed = 0;
-// Set while the terminal is given back at the end, which the timer bounds (SIGALRM).
+// Set while the terminal is given back at the end, which a timer (SIGALRM) looks at every tick.
 volatile std::sig_atomic_t endBounded = 0;
+volatile std::sig_atomic_t ticksLeft = 0;         // before the end is given up in any case
+volatile std::sig_atomic_t stalledTicksLeft = 0;  // before it is given up while the terminal
+                                                  // takes no output
+volatile std::sig_atomic_t stalledTicks = 0;      // what that count starts from
 
 // Puts the terminal back with async-signal-safe calls only: its mode first, then the bytes that
 // undo the program's settings, unless the terminal takes no output now (a handler must not wait).
@@ -67,8 +71,14 @@ extern "C" void noteResize(int) { resized = 1; }
 
 extern "C" void rescueOnDeadlySignal(int signal) {
     if (signal == SIGALRM && endBounded != 0) {
-        // The terminal did not take the end in its time: the end is left unfinished, a failure
-        // unless a signal asked for it.
+        // A terminal that takes output, however slowly, is given its time; one that takes none
+        // for the stalled ticks, or that takes longer than the whole bound, is not.
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        const bool takes = poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
+        stalledTicksLeft = takes ? stalledTicks : stalledTicksLeft - 1;
+        ticksLeft = ticksLeft - 1;
+        if (stalledTicksLeft > 0 && ticksLeft > 0) return;
+        // The end is left unfinished: a failure unless a signal asked for it.
         rescueTerminal();
         _exit(endSignal != 0 ? kStatusSignalBase + endSignal : kStatusFailure);
     }
@@ -83,6 +93,7 @@ extern "C" void rescueOnDeadlySignal(int signal) {
 }
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndTickMs = 20;  // how often the end's bound looks at the terminal
 // Every other signal whose default action ends the program: the crashes, and those that another
 // program or a resource limit sends.
 constexpr int kDeadlySignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGSYS,
@@ -116,11 +127,14 @@ void installEndSignals() {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchDeadly(signal);
 }
 
-void boundTheEnd(int milliseconds) {
+void boundTheEnd(int stalledMs, int mostMs) {
+    stalledTicks = std::max(stalledMs / kEndTickMs, 1);
+    stalledTicksLeft = stalledTicks;
+    ticksLeft = std::max(mostMs / kEndTickMs, 1);
     endBounded = 1;
     itimerval timer{};
-    timer.it_value.tv_sec = milliseconds / 1000;
-    timer.it_value.tv_usec = (milliseconds % 1000) * 1000;
+    timer.it_value.tv_usec = kEndTickMs * 1000;
+    timer.it_interval = timer.it_value;
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 

@@ -72,10 +72,11 @@ int* waitInterrupted();
 int* descriptorToCut();
 
 // Bounds the giving back of the terminal at the end, which a terminal that takes no output could
-// hold up for ever: until endIsDone(), an ending signal ends the program at once, and so does the
-// passing of the milliseconds given, with status 128 + the signal that came, or 1 when none came
-// (the end is then left unfinished), the terminal's mode put back by the handler.
-void boundTheEnd(int milliseconds);
+// hold up for ever: until endIsDone(), an ending signal ends the program at once, and so does a
+// terminal that takes no output for stalledMs, or an end that lasts mostMs, with status 128 + the
+// signal that came, or 1 when none came (the end is then left unfinished), the terminal's mode
+// put back by the handler.
+void boundTheEnd(int stalledMs, int mostMs);
 void endIsDone();
 
 // What the handlers put back when they end the program with the terminal still taken over: the

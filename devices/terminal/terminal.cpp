@@ -31,8 +31,27 @@ namespace {
 
 constexpr int kSendWaitMs = 100;    // a terminal that takes no output is waited for this long,
 constexpr int kMostSendWaits = 10;  // this many times in a row, before the update is given up
-// The longest the end after a signal waits for a terminal that takes no output.
-constexpr int kSignalEndMs = 50;
+// How long the end waits for a terminal that takes no output: after a signal, and otherwise; and
+// for one that takes it, however slowly.
+constexpr int kStalledAfterSignalMs = 60;
+constexpr int kStalledMs = 1000;
+constexpr int kMostEndMs = 5000;
+
+// Sends bytes at the end, however long the terminal takes them: what bounds the end is the
+// timer's look at the terminal (boundTheEnd), whose ticks interrupt the writes on the way.
+void sendAtEnd(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return;
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        poll(&out, 1, kSendWaitMs);
+    }
+}
 
 // The sequences the terminal's description lists for keys, with the library's codes of the keys.
 std::vector<KeyString> listedKeys() {
@@ -251,9 +270,9 @@ void CursesTerminal::lookAtSignals() {
 
 void CursesTerminal::restore(bool keepScreen) {
     if (screen_ == nullptr) return;
-    // A terminal that takes no output holds the end up no longer than this; after a signal, or
-    // on one, the end is at once.
-    boundTheEnd(pendingEndSignal() != 0 ? kSignalEndMs : kSendWaitMs * kMostSendWaits);
+    // A terminal that takes no output holds the end up only a while; after a signal, or on one,
+    // hardly at all.
+    boundTheEnd(pendingEndSignal() != 0 ? kStalledAfterSignalMs : kStalledMs, kMostEndMs);
     unwrapLibraryStop();
     // The library never learnt the colour in use, so it is turned off here; the last row is
     // blanked in the terminal's own colours, where the library's leaving puts the cursor.
@@ -262,11 +281,11 @@ void CursesTerminal::restore(bool keepScreen) {
     std::string leave = lastRow + codes_.reset;
     if (colours_ > 0) leave += terminfoText("op");
     leave += codes_.clearToEnd + terminfoText("cnorm") + terminfoText("rmkx");
-    send(leave);
+    sendAtEnd(leave);
     endwin();
     // The library leaves the cursor on the last row it knows of, which is the description's and
     // not the window's: without a screen of its own to go back to, the terminal is told again.
-    if (terminfoText("rmcup").empty()) send(lastRow);
+    if (terminfoText("rmcup").empty()) sendAtEnd(lastRow);
     disarmTerminalRescue();
     if (keepScreen) {
         std::array<std::string, 16> colourOn;
@@ -291,8 +310,8 @@ void CursesTerminal::restore(bool keepScreen) {
                 --background.width;
         }
         std::string text = screenDump(shown_, colourOn, reset, codes_.glyphs, background);
-        std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
+        sendAtEnd(text);
     }
     delscreen(screen_);
     screen_ = nullptr;

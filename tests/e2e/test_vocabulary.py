@@ -199,8 +199,10 @@ def run_case(case, folder):
 
 NASTY = [b"\x1b[31mROSSO\x1b[0m", b"\x1b]0;TITOLO\x07", b"\x1b[2J\x1b[H", b"\x9b31m\x9bH",
          b"\x1bc", b"\x07\x08\x0b\x0c\x0e\x0f", b"\x1b(0qqq\x1b(B", b"\x1bP+q\x1b\\", b"\x7f\x05\x1a"[:2]]
-NASTY_PHRASES = [b"FRASE " + bytes([65 + i]) + b" " + n for i in range(3) for n in NASTY] + \
-                [b"FRASE D " + n for n in NASTY] + [b"FRASE E " + n for n in NASTY]
+# Each phrase also begins with an Escape, so that every line of a poem, whichever phrases it
+# draws, shows that glyph.
+NASTY_PHRASES = [b"\x1bFRASE " + bytes([65 + i]) + b" " + n for i in range(3) for n in NASTY] + \
+                [b"\x1bFRASE D " + n for n in NASTY] + [b"\x1bFRASE E " + n for n in NASTY]
 
 
 def case_control_bytes(case, folder):
