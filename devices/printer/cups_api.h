@@ -8,15 +8,16 @@
 namespace vm {
 
 // Every libcups function the printer calls, by its own name.
-#define VM_CUPS_FUNCTIONS(X)                                                                      \
-    X(cupsCancelJob2)                                                                             \
-    X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDocument) X(cupsFreeDests)    \
-        X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastError) X(cupsServer) X(cupsSetPasswordCB2) \
-            X(cupsStartDocument) X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf)          \
-                X(httpClose) X(httpConnect2) X(httpFlushWrite) X(httpGetFd) X(httpSetTimeout)     \
-                    X(ippAddString) X(ippAddStrings) X(ippDelete) X(ippFindAttribute)             \
-                        X(ippGetBoolean) X(ippGetCount) X(ippGetInteger) X(ippGetString)          \
-                            X(ippNewRequest) X(ippPort)
+// clang-format off
+#define VM_CUPS_FUNCTIONS(X)                                                                     \
+    X(cupsCancelJob2) X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption)                        \
+    X(cupsFinishDocument) X(cupsFreeDests) X(cupsFreeJobs) X(cupsGetJobs2) X(cupsGetNamedDest)   \
+    X(cupsGetOption) X(cupsLastError) X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDocument)   \
+    X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2)         \
+    X(httpFlushWrite) X(httpGetFd) X(httpSetTimeout) X(ippAddString) X(ippAddStrings)            \
+    X(ippDelete) X(ippFindAttribute) X(ippGetBoolean) X(ippGetCount) X(ippGetInteger)            \
+    X(ippGetString) X(ippNewRequest) X(ippPort)
+// clang-format on
 
 // One pointer per function, typed as <cups/cups.h> declares it.
 struct CupsApi {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "device_interface/devices.h"
 
 namespace vm {
+
+struct PrintJob;
 
 class CupsPrinter {
 public:
@@ -45,19 +48,19 @@ public:
     // Called once in a release when the spooler has kept it waiting for a second.
     void onSlowRelease(std::function<void()> notice);
 
-    struct Job;
-
 private:
     void beginWaits();
     void endWaits();
     PrinterFailure finishJob();
 
-    std::unique_ptr<Job> job_;  // null until the first byte is sent, and again after release
-    std::string kept_;          // the bytes of a lost job that no new job holds yet
-    std::string leftQueue_;     // the queue of a job left without its document, and its id,
-    int leftId_ = 0;            // which is cancelled once the spooler can be reached again
-    int* interrupt_;            // ends the spooler's waits when set; may be null
-    int* cut_;                  // where the descriptor being waited on is kept; may be null
+    std::unique_ptr<PrintJob> job_;    // null until the first byte is sent, and again after release
+    std::string kept_;                 // the bytes of a lost job that no new job holds yet
+    std::string leftQueue_;            // the queue of a job left without its document, and its id,
+    int leftId_ = 0;                   // which is cancelled once the spooler can be reached again
+    std::string unansweredQueue_;      // the queue of a request for a job that went unanswered,
+    std::time_t unansweredSince_ = 0;  // and when it was made (0: none); see cancelUnanswered
+    int* interrupt_;                   // ends the spooler's waits when set; may be null
+    int* cut_;                         // where the descriptor being waited on is kept; may be null
     std::function<void()> slowNotice_;
     bool finishing_ = false;  // in finishRun: a job made for kept bytes says a slow wait too
     bool finished_ = false;   // finishRun has run: the run's end waits for the spooler once

@@ -264,8 +264,11 @@ struct Figures {
     std::size_t similes = 0;  // phrases that end in a simile's word
 };
 
-// The rhyme families by the last 2 letters, as the composer's shortest ending groups them.
-void countFamilies(const std::vector<Word>& words, Figures& f) {
+// The rhyme families by the last 2 letters, as the composer's shortest ending groups them. Fails
+// when one family holds too large a share of the words, so that rhymes come back too often, or
+// when too few families of a rhyme set's size or more are there.
+void countFamilies(const std::vector<Word>& words, const std::string& label, Figures& f,
+                   Report& report) {
     std::map<std::string, std::size_t> byEnding;
     for (const Word& w : words) {
         if (w.text.size() >= 2) ++byEnding[w.text.substr(w.text.size() - 2)];
@@ -277,6 +280,21 @@ void countFamilies(const std::vector<Word>& words, Figures& f) {
             f.largestFamily = n;
             f.largestEnding = ending;
         }
+    }
+    if (words.empty()) return;
+    const double share = static_cast<double>(f.largestFamily) / static_cast<double>(words.size());
+    if (share > kMaxFamilyShare) {
+        report.fail(label, 0, "rhyme families",
+                    "the ending " + shown(f.largestEnding) + " ends " +
+                        std::to_string(f.largestFamily) + " of the " +
+                        std::to_string(words.size()) + " words (" + percent(100.0 * share) +
+                        "), at most " + percent(100.0 * kMaxFamilyShare));
+    }
+    if (f.families < static_cast<std::size_t>(kMinFamilies)) {
+        report.fail(label, 0, "rhyme families",
+                    std::to_string(f.families) + " endings of 2 letters shared by " +
+                        std::to_string(kMinRhymes + 1) + " words or more, at least " +
+                        std::to_string(kMinFamilies) + " needed");
     }
 }
 
@@ -384,7 +402,7 @@ int main(int argc, char** argv) {
     figures.longest = &longest;
     figures.spelling = &spelling;
     figures.metre = &metre;
-    countFamilies(read.words, figures);
+    countFamilies(read.words, parole.label, figures, report);
     for (const Entry& p : phrases) {
         std::vector<std::string> words = wordsOf(p.text);
         if (!words.empty() && lists.find("simile ending", words.back()) != nullptr)
