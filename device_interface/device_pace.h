@@ -7,6 +7,9 @@
 
 namespace vm {
 
+// The clock that the waits in real time are measured on: it never jumps with the time of day.
+using MonotonicClock = std::chrono::steady_clock;
+
 // One key poll waits this long for a key: about 100 polls a second, so that the menu turns about
 // once a second and the title's countdown keeps its five seconds.
 inline constexpr std::chrono::milliseconds kPollTime{10};

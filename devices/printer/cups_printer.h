@@ -18,6 +18,8 @@
 
 namespace vm {
 
+struct PrintJob;
+
 class CupsPrinter {
 public:
     // `interrupt`, when given, ends any wait for the spooler once it is set during the wait; a
@@ -46,14 +48,12 @@ public:
     // Called once in a release when the spooler has kept it waiting for a second.
     void onSlowRelease(std::function<void()> notice);
 
-    struct Job;
-
 private:
     void beginWaits();
     void endWaits();
     PrinterFailure finishJob();
 
-    std::unique_ptr<Job> job_;         // null until the first byte is sent, and again after release
+    std::unique_ptr<PrintJob> job_;    // null until the first byte is sent, and again after release
     std::string kept_;                 // the bytes of a lost job that no new job holds yet
     std::string leftQueue_;            // the queue of a job left without its document, and its id,
     int leftId_ = 0;                   // which is cancelled once the spooler can be reached again

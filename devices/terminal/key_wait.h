@@ -21,8 +21,6 @@
 
 namespace vm {
 
-using MonotonicClock = std::chrono::steady_clock;
-
 // An Escape alone is told apart from the start of an escape sequence by this wait, which is also
 // the longest pause between two bytes of one sequence.
 inline constexpr int kEscapeDelayMs = 100;

@@ -6,6 +6,7 @@ else's tmux, never meet. Waits poll the screen with a deadline instead of sleepi
 """
 
 import concurrent.futures
+import contextlib
 import itertools
 import os
 import platform
@@ -490,6 +491,34 @@ def shlex_quote(text):
     return shlex.quote(text)
 
 
+@contextlib.contextmanager
+def running(program, folder, name, files=None, **term_options):
+    """The program started in a Term in folder, closed when the block ends however it ends. files:
+    the vocabulary as write_dati takes it (None: the good one; False: DATI/ is left as it is)."""
+    if files is not False:
+        write_dati(folder, files)
+    term = Term(program, folder, name, **term_options)
+    try:
+        yield term
+    finally:
+        term.close()
+
+
+@contextlib.contextmanager
+def past_title(program, folder, name, files=None, **term_options):
+    """As running, once the title row has come."""
+    with running(program, folder, name, files, **term_options) as term:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        yield term
+
+
+@contextlib.contextmanager
+def on_first_poem(program, folder, name, files=None, timeout=20, **term_options):
+    """As past_title, with the countdown ended by a space and the first poem finished: yields the
+    term and the poem's screen."""
+    with past_title(program, folder, name, files, **term_options) as term:
+        term.keys(" ")
+        yield term, wait_poem(term, timeout)
 
 
 
@@ -540,6 +569,16 @@ def past_title_on_pty(master):
     if not read_until(master, b"scada il tempo", 10):
         return "no title screen on the pseudo-terminal"
     os.write(master, b" ")
+    return None
+
+
+def menu_on_pty(master):
+    """Waits for the title screen, ends the countdown with a key and waits for the menu; a problem,
+    or None."""
+    if (problem := past_title_on_pty(master)) is not None:
+        return problem
+    if not read_until(master, b"Nuova Poesia", 15):
+        return "never showed the menu"
     return None
 
 

@@ -1,0 +1,294 @@
+// The print job's requests to the spooler, each with a bounded wait that an ending signal cuts.
+#include "devices/printer/print_job.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace vm {
+
+namespace {
+
+using F = PrinterFailure;
+
+// How long the spooler may take to accept the connection, in milliseconds, and then to answer a
+// request or take a block of the document.
+constexpr int kConnectTimeoutMs = 5000;
+constexpr std::chrono::seconds kAnswerTimeout{10};
+// The answer is waited for in slices of this many seconds, so that an interruption ends the wait
+// within one slice.
+constexpr double kWaitSliceSeconds = 0.1;
+// A release that waits this long for the spooler says so.
+constexpr std::chrono::seconds kSlowRelease{1};
+
+// Called by libcups each time a slice of a wait runs out without an answer: the wait goes on
+// until the spooler has been silent for the whole answer time, or until it is interrupted.
+int noteSilence(http_t*, void* data) {
+    PrintJob& job = *static_cast<PrintJob*>(data);
+    const MonotonicClock::time_point now = MonotonicClock::now();
+    // A slice that ran out long after the last one belongs to a new wait: the spooler answered
+    // in between.
+    if (now - job.lastSlice > std::chrono::duration<double>(2 * kWaitSliceSeconds)) {
+        job.waitStarted = now - std::chrono::duration_cast<MonotonicClock::duration>(
+                                    std::chrono::duration<double>(kWaitSliceSeconds));
+    }
+    job.lastSlice = now;
+    if (job.slowNotice != nullptr && now - job.releaseStarted >= kSlowRelease) {
+        if (*job.slowNotice) (*job.slowNotice)();
+        job.slowNotice = nullptr;
+    }
+    if ((job.interrupt == nullptr || *job.interrupt == 0) &&
+        now - job.waitStarted < kAnswerTimeout) {
+        return 1;  // wait on
+    }
+    job.timedOut = true;
+    return 0;  // give up the wait
+}
+
+// A connection to the spooler named by the environment or the client configuration
+// (CUPS_SERVER first), with a bounded wait for the connection and for every answer; null with
+// the failure when there is none.
+http_t* open(PrintJob& job, PrinterFailure& failure) {
+    const CupsApi& cups = *job.cups;
+    const auto start = MonotonicClock::now();
+    errno = 0;
+    http_t* http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                     cups.cupsEncryption(), 1, kConnectTimeoutMs, job.interrupt);
+    if (http == nullptr) {
+        const auto waited = MonotonicClock::now() - start;
+        const bool ranOut =
+            errno == ETIMEDOUT || waited >= std::chrono::milliseconds(kConnectTimeoutMs);
+        failure = ranOut ? F::timeout : F::unavailable;
+        return nullptr;
+    }
+    cups.httpSetTimeout(http, kWaitSliceSeconds, noteSilence, &job);
+    return http;
+}
+
+// Finds the default destination and checks that it can take a job now.
+PrinterFailure findDestination(PrintJob& job) {
+    const CupsApi& cups = *job.cups;
+    cups_dest_t* dest = cups.cupsGetNamedDest(job.http, nullptr, nullptr);
+    if (dest == nullptr) {
+        if (job.timedOut) return F::timeout;
+        const PrinterFailure failure = failureForIpp(cups.cupsLastError());
+        return failure == F::permission ? failure : F::unavailable;
+    }
+    job.queue = dest->name;
+    std::string uri;
+    if (const char* listed =
+            cups.cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
+        uri = listed;
+    } else {
+        char assembled[HTTP_MAX_URI];
+        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr,
+                              "localhost", cups.ippPort(), "/printers/%s", dest->name);
+        uri = assembled;
+    }
+    cups.cupsFreeDests(1, dest);
+
+    ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
+    static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
+                                          "printer-is-accepting-jobs"};
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+    ipp_t* response = cups.cupsDoRequest(job.http, request, "/");  // takes the request
+    if (response == nullptr || cups.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        cups.ippDelete(response);
+        return job.ippFailure();
+    }
+    int state = IPP_PSTATE_IDLE;
+    if (ipp_attribute_t* attr = cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+        state = cups.ippGetInteger(attr, 0);
+    }
+    std::vector<std::string> reasons;
+    if (ipp_attribute_t* attr =
+            cups.ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < cups.ippGetCount(attr); ++i) {
+            reasons.emplace_back(cups.ippGetString(attr, i, nullptr));
+        }
+    }
+    bool accepting = true;
+    if (ipp_attribute_t* attr =
+            cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+        accepting = cups.ippGetBoolean(attr, 0) != 0;
+    }
+    cups.ippDelete(response);
+    return conditionFailure(state, reasons, accepting);
+}
+
+// Asks the spooler, on a connection of its own, what became of the job. Fails only when the
+// spooler cannot be asked.
+PrinterFailure askFate(PrintJob& job, JobFate& fate) {
+    const CupsApi& cups = *job.cups;
+    PrinterFailure failure = F::none;
+    const bool wasTimedOut = job.timedOut;
+    job.timedOut = false;
+    http_t* http = open(job, failure);
+    if (http == nullptr) return failure;
+    job.watch(http);
+    char uri[HTTP_MAX_URI];
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                          cups.ippPort(), "/jobs/%d", job.id);
+    ipp_t* request = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
+    static const char* const kWanted[] = {"job-state"};
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1,
+                       nullptr, kWanted);
+    ipp_t* response = cups.cupsDoRequest(http, request, "/");  // takes the request
+    const ipp_status_t status = cups.cupsLastError();
+    int state = 0;
+    if (response != nullptr) {
+        if (ipp_attribute_t* attr = cups.ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
+            state = cups.ippGetInteger(attr, 0);
+        }
+    }
+    cups.ippDelete(response);
+    job.watch(nullptr);
+    cups.httpClose(http);
+    job.watch(job.http);
+    if (job.timedOut) return F::timeout;
+    job.timedOut = wasTimedOut;
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+        fate = JobFate::lost;
+    } else if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        return failureForIpp(status);
+    } else if (state == IPP_JSTATE_CANCELED) {
+        fate = JobFate::cancelled;
+    } else if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_COMPLETED) {
+        // Our document was never finished, so a job that ended did not print it.
+        fate = JobFate::lost;
+    } else {
+        fate = JobFate::waiting;
+    }
+    return F::none;
+}
+
+// Something to read on the document's connection (an early answer, or the end of the connection
+// after the spooler's idle timeout or its crash) means that this stream can take no more: the
+// spooler says nothing while a document streams in.
+bool streamBroken(const PrintJob& job) {
+    if (job.http == nullptr) return true;
+    char byte = 0;
+    if (recv(job.cups->httpGetFd(job.http), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) return true;
+    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
+}  // namespace
+
+// The job's own connection, made anew.
+PrinterFailure connect(PrintJob& job) {
+    job.disconnect();
+    job.timedOut = false;
+    PrinterFailure failure = F::none;
+    job.http = open(job, failure);
+    job.watch(job.http);
+    return failure;
+}
+
+// Hands bytes to the spooler at once, not only into the connection's buffer, so that they are
+// spooled even if the program is killed before the job is finished.
+PrinterFailure write(PrintJob& job, std::string_view bytes) {
+    const CupsApi& cups = *job.cups;
+    if (!bytes.empty()) {
+        const http_status_t status =
+            cups.cupsWriteRequestData(job.http, bytes.data(), bytes.size());
+        if (status != HTTP_STATUS_CONTINUE) return job.httpFailure(status);
+    }
+    if (cups.httpFlushWrite(job.http) < 0) return job.timedOut ? F::timeout : F::ioError;
+    return F::none;
+}
+
+// A new job on the default destination, connected already, which is sent every byte the job
+// holds so far.
+PrinterFailure create(PrintJob& job) {
+    const CupsApi& cups = *job.cups;
+    job.id = 0;
+    if (PrinterFailure failure = findDestination(job); failure != F::none) return failure;
+    const std::time_t asked = std::time(nullptr);
+    job.id = cups.cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr);
+    if (job.id == 0) {
+        // A request cut short (a signal, or a wait given up) may have made the job all the same,
+        // without the answer that names it.
+        if (job.timedOut || (job.interrupt != nullptr && *job.interrupt != 0)) {
+            job.unansweredSince = asked;
+        }
+        return job.ippFailure();
+    }
+    const http_status_t status =
+        cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle, CUPS_FORMAT_TEXT, 1);
+    if (status != HTTP_STATUS_CONTINUE) {
+        // A job without its document would wait in the queue for one. It is cancelled now if the
+        // spooler can be reached; otherwise it keeps its id, and the release leaves it to be
+        // cancelled later.
+        const PrinterFailure failure = job.httpFailure(status);
+        connect(job);
+        if (job.http != nullptr &&
+            cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0) == IPP_STATUS_OK) {
+            job.id = 0;
+        }
+        return failure;
+    }
+    return write(job, job.sent);
+}
+
+// Cancels the jobs that a request cut short may have made on the queue: this user's jobs of the
+// program's title made since that request that hold nothing yet. Only such a request's job
+// fits that description, but for one of another run of the program by the same user begun
+// within the same second and not yet sent its first line.
+void cancelUnanswered(PrintJob& job, const std::string& queue, std::time_t since) {
+    const CupsApi& cups = *job.cups;
+    cups_job_t* jobs = nullptr;
+    const int count = cups.cupsGetJobs2(job.http, &jobs, queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+    for (int i = 0; i < count; ++i) {
+        const cups_job_t& made = jobs[i];
+        const bool waiting = made.state == IPP_JSTATE_PENDING || made.state == IPP_JSTATE_HELD;
+        if (waiting && made.size == 0 && made.creation_time >= since - 1 && made.title != nullptr &&
+            std::string_view(made.title) == kJobTitle) {
+            cups.cupsCancelJob2(job.http, queue.c_str(), made.id, 0);
+        }
+    }
+    cups.cupsFreeJobs(count, jobs);
+}
+
+// The job's document is sent again on a new connection: into the same job while the spooler
+// keeps it waiting, otherwise into a new job. A job cancelled on purpose is not made again.
+PrinterFailure resume(PrintJob& job, JobFate fate) {
+    const CupsApi& cups = *job.cups;
+    if (fate == JobFate::cancelled) {
+        job.disconnect();
+        job.id = 0;
+        return F::cancelled;
+    }
+    if (PrinterFailure failure = connect(job); failure != F::none) return failure;
+    if (fate == JobFate::waiting) {
+        // The job that waits for its document takes it again even when the queue has since been
+        // stopped or has stopped taking new jobs, so the lines already printed are not lost to
+        // that change.
+        if (cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle, CUPS_FORMAT_TEXT,
+                                   1) == HTTP_STATUS_CONTINUE) {
+            return write(job, job.sent);
+        }
+        if (PrinterFailure failure = connect(job); failure != F::none) return failure;
+        cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0);
+    }
+    return create(job);
+}
+
+// Makes sure that the open job is still there to take bytes, and makes it again when it is not.
+PrinterFailure check(PrintJob& job, bool askAnyway) {
+    const bool broken = streamBroken(job);
+    if (!broken && !askAnyway) return F::none;
+    JobFate fate = JobFate::waiting;
+    if (PrinterFailure failure = askFate(job, fate); failure != F::none) return failure;
+    if (!broken && fate == JobFate::waiting) return F::none;
+    return resume(job, fate);
+}
+
+}  // namespace vm
