@@ -112,9 +112,10 @@ def case_signal(case, folder):
     return problems
 
 
-def case_crash(case, folder):
-    """A crash signal: the terminal comes back as it was found, and the program dies of the
-    signal (status 128 + its number). No core file is written here."""
+def case_deadly_signal(case, folder):
+    """A crash signal, or another whose default action ends the program (not an ending signal):
+    the terminal comes back as it was found, and the program dies of the signal (status 128 + its
+    number). No core file is written here."""
     argv = ["bash", "-c", 'ulimit -c 0; exec "$0"', program]
     problems = []
     with past_title(argv, folder, "crash") as term:
@@ -329,20 +330,6 @@ def case_signal_output_stopped(case, folder):
     return problems
 
 
-def case_other_deadly_signal(case, folder):
-    """A signal whose default action ends the program, other than the ending and the crash
-    signals: the terminal comes back as it was found, and the program dies of the signal."""
-    argv = ["bash", "-c", 'ulimit -c 0; exec "$0"', program]
-    problems = []
-    with on_first_poem(argv, folder, "deadly") as (term, _):
-        term.kill(case["signal"])
-        status = term.wait_exit(5)
-        if status != 128 + case["signal"]:
-            problems.append(f"exit status {status}, expected {128 + case['signal']}")
-        problems += term.clean_terminal_problems()
-    return problems
-
-
 CASES = []
 if printing:
     STATES = ["printing", "open job"]
@@ -363,10 +350,10 @@ else:
                 signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGTRAP,
                 signal.SIGRTMIN):
         CASES.append({"name": f"{sig.name if hasattr(sig, 'name') else sig} during the menu",
-                      "signal": sig, "run": case_other_deadly_signal})
+                      "state": "menu", "signal": sig, "run": case_deadly_signal})
     for state in ("countdown", "menu"):
         for name, sig in (("SIGABRT", signal.SIGABRT), ("SIGSEGV", signal.SIGSEGV)):
-            CASES.append({"name": f"{name} during the {state}", "run": case_crash, "state": state,
+            CASES.append({"name": f"{name} during the {state}", "run": case_deadly_signal, "state": state,
                           "signal": sig})
 for state in STATES:
     for name, sig in SIGNALS:
