@@ -229,43 +229,6 @@ def case_repaint_after_foreign_output(case, folder):
     return problems
 
 
-def backgrounds(raw, rows=ROWS, columns=COLUMNS):
-    """The background colour of each cell of a capture with its attributes (capture-pane -e):
-    the terminal's colour number, or None for the terminal's own background."""
-    result = []
-    bg = None
-    lines = raw.split("\n")
-    for r in range(rows):
-        line = lines[r] if r < len(lines) else ""
-        cells = []
-        pos = 0
-        while pos < len(line) and len(cells) < columns:
-            m = SGR.match(line, pos)
-            if m:
-                params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] or [0]
-                i = 0
-                while i < len(params):
-                    p = params[i]
-                    if p in (0, 49):
-                        bg = None
-                    elif 40 <= p <= 47:
-                        bg = p - 40
-                    elif 100 <= p <= 107:
-                        bg = p - 100 + 8
-                    elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
-                        if p == 48:
-                            bg = params[i + 2]
-                        i += 2
-                    i += 1
-                pos = m.end()
-                continue
-            cells.append(bg)
-            pos += 1
-        cells += [bg] * (columns - len(cells))
-        result.append(cells)
-    return result
-
-
 def case_kept_screen_on_black(case, folder):
     """After key 2 the screen left on the normal terminal keeps its black background in every
     cell of its rows, blanks included, whatever the terminal's own colours; the shell's output
@@ -276,13 +239,13 @@ def case_kept_screen_on_black(case, folder):
         term.wait_exit(10)
         problems += screen_left_problems(term, shown, unstable=(1,))
         _, after = term.left_behind()
-        kept = backgrounds(term.raw())
+        kept = parse_capture(term.raw()).backgrounds
         for r in range(1, after):
             wrong = [c + 1 for c in range(COLUMNS) if kept[r - 1][c] != 0]
             if wrong:
                 problems.append(f"row {r} is not on black in columns {wrong[:10]}...")
         at_after = term.raw().split("\n")[after - 1]
-        if backgrounds(at_after, 1)[0][0] is not None:
+        if parse_capture(at_after, 1).backgrounds[0][0] is not None:
             problems.append(f"the shell's output is not on the terminal's own background: {at_after!r}")
     return problems
 
