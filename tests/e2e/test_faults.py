@@ -51,12 +51,10 @@ def refusal_problems(term, want):
 
 def case_no_terminal_in_tmux(case, folder):
     """One of the two streams redirected, the other the terminal: nothing but the message."""
-    write_dati(folder)
     with open(os.path.join(folder, "input.txt"), "w") as f:
         f.write("2\n")
-    term = Term(["bash", "-c", f'exec "$0" {case["redirect"]}', program], folder, "notty")
     problems = []
-    try:
+    with running(["bash", "-c", f'exec "$0" {case["redirect"]}', program], folder, "notty") as term:
         want = (NOT_A_TERMINAL + "\n").encode() if case["stderr_on_terminal"] else b""
         problems += refusal_problems(term, want)
         out = os.path.join(folder, "stdout.txt")
@@ -67,8 +65,6 @@ def case_no_terminal_in_tmux(case, folder):
             if err != (NOT_A_TERMINAL + "\n").encode():
                 problems.append(f"standard error {err!r}")
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 
@@ -76,21 +72,17 @@ def case_terminal_type_refused(case, folder):
     """A terminal type the program cannot draw on is refused before the terminal's mode is
     touched, naming the type; a byte of it that is not printable is shown as "?". The message is in
     the locale's characters: "può" under UTF-8, "puo'" under the C locale, which lacks it."""
-    write_dati(folder)
     locale = case.get("locale", "C.UTF-8")
     if case["term"] is None:
         argv = ["env", "-u", "TERM", f"LC_ALL={locale}", program]
     else:
         argv = ["env", f"LC_ALL={locale}", f"TERM={case['term']}", program]
-    term = Term(argv, folder, "termtype")
     problems = []
-    try:
+    with running(argv, folder, "termtype") as term:
         can = "puo'" if locale == "C" else "può"
         want = f"versimacchinatore: questo tipo di terminale non si {can} usare (TERM={case['shown']})\n"
         problems += refusal_problems(term, want.encode())
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 
@@ -104,21 +96,17 @@ def case_write_fault(case, folder):
     """The update that draws the title row goes wrong once at the terminal: waited for, or
     followed by a whole repaint, so that the title stands on the screen with the next update and
     not only once the screen is cleared for the poem."""
-    write_dati(folder)
     # A sanitized program must be told that its runtime is not the first library loaded.
     argv = ["env", f"LD_PRELOAD={write_fault}", f"VM_WRITE_FAULT={case['fault']}",
             "VM_WRITE_FAULT_AT=V E R S I", "ASAN_OPTIONS=verify_asan_link_order=0", program]
-    term = Term(argv, folder, "writefault")
     problems = []
-    try:
+    with running(argv, folder, "writefault") as term:
         screen = term.wait_for(lambda s: s.row(9).rstrip().endswith("sec."), 10, "the countdown")
         if screen.row(2) != TITLE_LINE.ljust(COLUMNS) or screen.row(4).strip() != CREDIT:
             problems.append(f"the title rows after the failed write:\n{screen.dump()}")
         term.keys(" ")
         wait_poem(term, 20)
         problems += end_with_key_2(term)
-    finally:
-        term.close()
     return problems
 
 
@@ -179,10 +167,8 @@ def case_keyboard_bytes(case, folder):
     proc, master = start_on_pty(program, folder)
     problems = []
     try:
-        if (problem := past_title_on_pty(master)) is not None:
+        if (problem := menu_on_pty(master)) is not None:
             return [problem]
-        if not read_until(master, b"Nuova Poesia", 15):
-            return ["never showed the menu"]
         drain(master, 0.3)
         for part in case["writes"]:
             os.write(master, part)
@@ -211,10 +197,8 @@ def case_keyboard_gone(case, folder):
     write_dati(folder)
     proc, master = start_on_pty(program, folder)
     try:
-        if (problem := past_title_on_pty(master)) is not None:
+        if (problem := menu_on_pty(master)) is not None:
             return [problem]
-        if not read_until(master, b"Nuova Poesia", 15):
-            return ["never showed the menu"]
         os.close(master)
         master = None
         try:
@@ -239,10 +223,8 @@ def case_huge_window(case, folder):
     os.close(slave)
     problems = []
     try:
-        if (problem := past_title_on_pty(master)) is not None:
+        if (problem := menu_on_pty(master)) is not None:
             return [problem]
-        if not read_until(master, b"Nuova Poesia", 15):
-            return ["never showed the menu"]
         os.write(master, b"2")
         deadline = time.time() + 10
         while time.time() < deadline:

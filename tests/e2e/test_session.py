@@ -36,10 +36,8 @@ def title_rows_problems(screen, rows=range(1, 8)):
 
 
 def case_title_countdown_first_poem(case, folder):
-    write_dati(folder)
-    term = Term(program, folder, "title")
     problems = []
-    try:
+    with running(program, folder, "title") as term:
         # Each row reaches the terminal on its own: the prompt's last row comes after the others.
         screen = term.wait_text(PROMPT_2.strip(), 10)
         problems += title_rows_problems(screen)
@@ -83,8 +81,6 @@ def case_title_countdown_first_poem(case, folder):
         screen = term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 3, 15, "menu item 3")
         if menu_item_at(screen)[1] != menu_items()[3]:
             problems.append(f"professional mode item: {screen.row(1)!r}")
-    finally:
-        term.close()
     return problems
 
 
@@ -95,10 +91,8 @@ def case_key_in_countdown_frozen(case, folder):
     files["Parole2"] = None
     write_dati(folder, files)
     expected = run_replay(replay, folder, ["--key", "1:x"])
-    term = Term(program, folder, "keyfrozen")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(program, folder, "keyfrozen", files=False) as term:
         term.keys("x")
         screen = term.wait_text(HIT_ANY_KEY, 10)
         problems += compare_with_replay(screen, expected)
@@ -111,17 +105,12 @@ def case_key_in_countdown_frozen(case, folder):
             problems.append("the confirmation is not in colour 12")
         if not re.fullmatch("File not found" + SUFFIX, screen.row(14).rstrip()):
             problems.append(f"report row 14: {screen.row(14)!r}")
-    finally:
-        term.close()
     return problems
 
 
 def case_key_in_countdown_pro_mode(case, folder):
-    write_dati(folder)
-    term = Term(program, folder, "keypro")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(program, folder, "keypro") as term:
         started = time.time()
         term.keys("k")
         screen = wait_poem(term, 20)
@@ -131,18 +120,14 @@ def case_key_in_countdown_pro_mode(case, folder):
         screen = term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 3, 15, "menu item 3")
         if menu_item_at(screen)[1] != menu_items(pro=True)[3]:
             problems.append(f"professional mode not on after a key in the countdown: {screen.row(1)!r}")
-    finally:
-        term.close()
     return problems
 
 
 def case_confirmation_held(case, folder):
     """The confirmation stays on the screen for about a second before the vocabulary loads and
     the poem comes; a key typed meanwhile waits for the menu, whose first poll takes it."""
-    write_dati(folder)
-    term = Term(program, folder, "confirm")
     problems = []
-    try:
+    with running(program, folder, "confirm") as term:
         term.wait_for(lambda s: COUNTDOWN.match(s.row(9)[28:].rstrip()), 10, "the countdown")
         term.keys("k")
         term.keys("2")  # typed while the confirmation is up
@@ -169,21 +154,14 @@ def case_confirmation_held(case, folder):
         if not STATUS_FINAL.match(left.row(1)[:27]):
             problems.append(f"no poem was shown before the key 2 typed during the confirmation:\n{left.dump()}")
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 
 def case_raw_sequence_in_menu(case, folder):
     """Bytes that no key of the terminal's description sends, typed in the menu, are one key
     each that does nothing: the program neither ends nor composes, and rings no bell."""
-    write_dati(folder)
-    term = Term(program, folder, "rawkeys", term=case.get("term", "tmux-256color"))
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        screen = wait_poem(term, 20)
+    with on_first_poem(program, folder, "rawkeys", term=case.get("term", "tmux-256color")) as (term, screen):
         poem_rows = screen.text[1:]
         bells = term.bells()
         term.type_and_wait_taken(case["bytes"])
@@ -198,18 +176,14 @@ def case_raw_sequence_in_menu(case, folder):
         before = (menu_item_at(screen) or (None,))[0]
         term.wait_for(lambda s: (menu_item_at(s) or (before,))[0] != before, 3, "the menu to go on turning")
         problems += end_with_key_2(term)
-    finally:
-        term.close()
     return problems
 
 
 def case_repaint_key_in_countdown(case, folder):
     """Ctrl-L during the countdown repaints and is no key: the countdown goes on to its end, and
     professional mode is not inserted."""
-    write_dati(folder)
-    term = Term(program, folder, "ctrll-title")
     problems = []
-    try:
+    with running(program, folder, "ctrll-title") as term:
         term.wait_for(lambda s: s.row(9).rstrip().endswith("sec."), 10, "the countdown")
         term.key("C-l")
         time.sleep(0.5)
@@ -220,21 +194,14 @@ def case_repaint_key_in_countdown(case, folder):
         if b"PROFESSIONAL MODE INSERITO" in term.sent_bytes():
             problems.append("Ctrl-L inserted professional mode")
         problems += end_with_key_2(term)
-    finally:
-        term.close()
     return problems
 
 
 def case_repaint_after_foreign_output(case, folder):
     """Output from another program scrambles the screen; Ctrl-L draws it again from the console's
     cells, every row as it was (the menu row turns meanwhile), and is no key: no bell."""
-    write_dati(folder)
-    term = Term(program, folder, "ctrll-menu")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        before = wait_poem(term, 20)
+    with on_first_poem(program, folder, "ctrll-menu") as (term, before):
         bells = term.bells()
         tty = term.tmux("display", "-p", "-t", "vm", "#{pane_tty}").strip()
         with open(tty, "wb") as out:
@@ -259,84 +226,33 @@ def case_repaint_after_foreign_output(case, folder):
         if term.bells() != bells:
             problems.append("Ctrl-L rang the bell")
         problems += end_with_key_2(term)
-    finally:
-        term.close()
     return problems
-
-
-def backgrounds(raw, rows=ROWS, columns=COLUMNS):
-    """The background colour of each cell of a capture with its attributes (capture-pane -e):
-    the terminal's colour number, or None for the terminal's own background."""
-    result = []
-    bg = None
-    lines = raw.split("\n")
-    for r in range(rows):
-        line = lines[r] if r < len(lines) else ""
-        cells = []
-        pos = 0
-        while pos < len(line) and len(cells) < columns:
-            m = SGR.match(line, pos)
-            if m:
-                params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] or [0]
-                i = 0
-                while i < len(params):
-                    p = params[i]
-                    if p in (0, 49):
-                        bg = None
-                    elif 40 <= p <= 47:
-                        bg = p - 40
-                    elif 100 <= p <= 107:
-                        bg = p - 100 + 8
-                    elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
-                        if p == 48:
-                            bg = params[i + 2]
-                        i += 2
-                    i += 1
-                pos = m.end()
-                continue
-            cells.append(bg)
-            pos += 1
-        cells += [bg] * (columns - len(cells))
-        result.append(cells)
-    return result
 
 
 def case_kept_screen_on_black(case, folder):
     """After key 2 the screen left on the normal terminal keeps its black background in every
     cell of its rows, blanks included, whatever the terminal's own colours; the shell's output
     below it comes in the terminal's own colours."""
-    write_dati(folder)
-    term = Term(program, folder, "keptblack")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        shown = wait_poem(term, 20)
+    with on_first_poem(program, folder, "keptblack") as (term, shown):
         term.keys("2")
         term.wait_exit(10)
         problems += screen_left_problems(term, shown, unstable=(1,))
         _, after = term.left_behind()
-        kept = backgrounds(term.raw())
+        kept = parse_capture(term.raw()).backgrounds
         for r in range(1, after):
             wrong = [c + 1 for c in range(COLUMNS) if kept[r - 1][c] != 0]
             if wrong:
                 problems.append(f"row {r} is not on black in columns {wrong[:10]}...")
         at_after = term.raw().split("\n")[after - 1]
-        if backgrounds(at_after, 1)[0][0] is not None:
+        if parse_capture(at_after, 1).backgrounds[0][0] is not None:
             problems.append(f"the shell's output is not on the terminal's own background: {at_after!r}")
-    finally:
-        term.close()
     return problems
 
 
 def case_menu_rotation(case, folder):
-    write_dati(folder)
-    term = Term(program, folder, "rotation")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        screen = wait_poem(term, 20)
+    with on_first_poem(program, folder, "rotation") as (term, screen):
         shown = []
         first_zero_star = None
         start = time.time()
@@ -358,8 +274,6 @@ def case_menu_rotation(case, folder):
         seconds = time.time() - start
         if seconds > 18:
             problems.append(f"a turn of the menu took {seconds:.1f} s")
-    finally:
-        term.close()
     return problems
 
 
@@ -368,13 +282,8 @@ def wait_item(term, index, text, timeout=3):
 
 
 def case_commands(case, folder):
-    write_dati(folder)
-    term = Term(program, folder, "commands")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        screen = wait_poem(term, 20)
+    with on_first_poem(program, folder, "commands") as (term, screen):
         problems += poem_problems(screen)[0]
         poem_rows = screen.text[2:23]
         bells = term.bells()
@@ -427,19 +336,12 @@ def case_commands(case, folder):
         status = term.wait_exit(10)
         if status != 0:
             problems.append(f"exit status {status} after key 2")
-    finally:
-        term.close()
     return problems
 
 
 def case_quit_restores(case, folder):
-    write_dati(folder)
-    term = Term(program, folder, "quit")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        shown = wait_poem(term, 20)
+    with on_first_poem(program, folder, "quit") as (term, shown):
         term.keys("2")
         status = term.wait_exit(10)
         if status != 0:
@@ -452,8 +354,6 @@ def case_quit_restores(case, folder):
         left, _ = term.left_behind()
         if not STATUS_FINAL.match(left.row(1)[:27]):
             problems.append(f"the status row is gone from the pane: {left.row(1)!r}")
-    finally:
-        term.close()
     return problems
 
 
@@ -461,10 +361,8 @@ def case_flow_control_keys(case, folder):
     """Ctrl-S and Ctrl-Q are keys like any other, never flow control: Ctrl-S in the countdown
     switches professional mode on, and in the menu neither of them stops the screen, which goes
     on turning."""
-    write_dati(folder)
-    term = Term(program, folder, "ctrls")
     problems = []
-    try:
+    with running(program, folder, "ctrls") as term:
         term.wait_for(lambda s: COUNTDOWN.match(s.row(9)[28:].rstrip()), 10, "the countdown")
         term.key("C-s")
         wait_poem(term, 20)
@@ -480,8 +378,6 @@ def case_flow_control_keys(case, folder):
         if term.wait_exit(10) != 0:
             problems.append("exit status after key 2 is not 0")
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 
@@ -495,10 +391,8 @@ def case_too_small(case, folder):
     write_dati(folder, files)
     expected = run_replay(replay, folder, ["--key", "1:x"])
     width, height = case["size"]
-    term = Term(program, folder, "small")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(program, folder, "small", files=False) as term:
         term.keys("x")
         term.wait_text(HIT_ANY_KEY, 15)
         shown_before = len(term.sent_bytes())
@@ -534,21 +428,14 @@ def case_too_small(case, folder):
         term.keys("z")
         if term.wait_exit(10) != 1:
             problems.append("exit status after the fatal report is not 1")
-    finally:
-        term.close()
     return problems
 
 
 def case_too_small_menu(case, folder):
     """The menu keeps running in a terminal too narrow for its row (which reaches column 78);
     growing back shows the whole poem again."""
-    write_dati(folder)
-    term = Term(program, folder, "smallmenu")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        wait_poem(term, 20)
+    with on_first_poem(program, folder, "smallmenu") as (term, _):
         term.tmux("resize-window", "-t", "vm", "-x", "70", "-y", "20")
         term.wait_for(lambda s: s.row(20) == TOO_SMALL.ljust(70), 5, "the notice", rows=20, columns=70)
         term.keys("c")  # acted on while small: the gradient is there once the terminal grows
@@ -559,18 +446,14 @@ def case_too_small_menu(case, folder):
                                    (menu_item_at(s) or (None, ""))[1] == menu_items(pro=True, colour=True)[5]
                                    or (menu_item_at(s) or (0,))[0] == 0), 5, "the menu after growing")
         problems += poem_problems(screen, colours="gradient")[0]
-    finally:
-        term.close()
     return problems
 
 
 def case_whole_run_80x24(case, folder):
     """The commonest default window: title, countdown, poem, a turn of the menu, a new poem and key
     2, all on 24 rows, whose row 25 the program never writes: never the notice, every row seen."""
-    write_dati(folder)
-    term = Term(program, folder, "24rows", height=24)
     problems = []
-    try:
+    with running(program, folder, "24rows", height=24) as term:
         screen = term.wait_text(PROMPT_2.strip(), 10, rows=24)
         problems += title_rows_problems(screen)
         screen = term.wait_for(lambda s: COUNTDOWN.match(s.row(9)[28:].rstrip()), 5, "the countdown", rows=24)
@@ -587,8 +470,6 @@ def case_whole_run_80x24(case, folder):
         if TOO_SMALL.encode() in term.sent_bytes():
             problems.append("the notice was shown on 80 x 24")
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 

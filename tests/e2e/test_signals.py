@@ -46,24 +46,20 @@ def case_signal(case, folder):
     state, sig = case["state"], case["signal"]
     env = {}
     out = None
+    files = None
     if state == "composing":
-        write_dati(folder, slow_files(8))
+        files = slow_files(8)
     elif state == "fatal wait":
         files = good_files()
         files["Parole"] = None
-        write_dati(folder, files)
-    else:
-        write_dati(folder)
     if state in ("printing", "open job"):
         queue = "q" + case["queue"]
         out = add_queue(queue)
         env = {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"]}
-    term = Term(program, folder, "sig", env=env)
     problems = []
     lines = 0
     screen = None
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(program, folder, "sig", files, env=env) as term:
         if state == "countdown":
             term.wait_for(lambda s: s.row(9)[28:].strip().endswith("sec."), 5, "the countdown")
         elif state == "composing":
@@ -113,20 +109,16 @@ def case_signal(case, folder):
             # then is printed, nothing else. With the job already open, all of it.
             if got != want[:len(got)] or (state == "open job" and got != want):
                 problems.append(f"printed {got}, expected {want if state == 'open job' else 'a beginning of it'}")
-    finally:
-        term.close()
     return problems
 
 
-def case_crash(case, folder):
-    """A crash signal: the terminal comes back as it was found, and the program dies of the
-    signal (status 128 + its number). No core file is written here."""
-    write_dati(folder)
+def case_deadly_signal(case, folder):
+    """A crash signal, or another whose default action ends the program (not an ending signal):
+    the terminal comes back as it was found, and the program dies of the signal (status 128 + its
+    number). No core file is written here."""
     argv = ["bash", "-c", 'ulimit -c 0; exec "$0"', program]
-    term = Term(argv, folder, "crash")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(argv, folder, "crash") as term:
         if case["state"] == "countdown":
             term.wait_for(lambda s: s.row(9)[28:].strip().endswith("sec."), 5, "the countdown")
         else:
@@ -137,8 +129,6 @@ def case_crash(case, folder):
         if status != 128 + case["signal"]:
             problems.append(f"exit status {status}, expected {128 + case['signal']}")
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 
@@ -252,54 +242,50 @@ def case_stalled_spooler(case, folder):
     finish the job, and a second Ctrl-C ends the program at once, its terminal restored. After
     key 2 the wait for the spooler is said on standard error after a second, and Ctrl-C ends it
     at once."""
-    write_dati(folder)
     queue = "q" + case["queue"]
     add_queue(queue)
     proxy = StallingProxy(os.environ["CUPS_SERVER"])
     env = {"LPDEST": queue, "CUPS_SERVER": f"127.0.0.1:{proxy.port}"}
-    term = Term(program, folder, "stall", env=env)
     problems = []
     try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        lines = poem_problems(wait_poem(term, 20))[1]
-        if case["stall"] in ("job open", "end"):
-            bells = term.bells()
-            term.keys("S")
-            term.wait_bells(bells + 1)
-            wait_print(lines)
-        proxy.stalled.set()
-        if case["stall"] == "print command":
-            term.keys("S")
-            time.sleep(0.5)  # the print command waits for the spooler's first answer
-        if case["stall"] == "end":
-            term.keys("2")
-            try:
-                term.wait_text(WAITING_FOR_SPOOLER, 5)
-            except AssertionError as error:
-                problems.append(str(error))
-        term.key("C-c")
-        if case["stall"] == "job open":
-            time.sleep(0.5)
-            if term.status() is not None:
-                problems.append(f"the program ended (status {term.status()}) without finishing the open job")
+        with on_first_poem(program, folder, "stall", env=env) as (term, poem):
+            lines = poem_problems(poem)[1]
+            if case["stall"] in ("job open", "end"):
+                bells = term.bells()
+                term.keys("S")
+                term.wait_bells(bells + 1)
+                wait_print(lines)
+            proxy.stalled.set()
+            if case["stall"] == "print command":
+                term.keys("S")
+                time.sleep(0.5)  # the print command waits for the spooler's first answer
+            if case["stall"] == "end":
+                term.keys("2")
+                try:
+                    term.wait_text(WAITING_FOR_SPOOLER, 5)
+                except AssertionError as error:
+                    problems.append(str(error))
             term.key("C-c")
-        sent = time.time()
-        status = term.wait_exit(10)
-        seconds = time.time() - sent
-        if status != 128 + signal.SIGINT:
-            problems.append(f"exit status {status}, expected {128 + signal.SIGINT}")
-        # A limit for the wait, which takes in tmux's and the status file's own delays: a
-        # restarted wait of libcups (a second) stays well beyond it.
-        if seconds > 0.5:
-            problems.append(f"the program took {seconds:.2f} s to end after the last Ctrl-C")
-        # While the open job is finished the terminal is already given back, so it echoes the
-        # Ctrl-C that comes then itself.
-        problems += term.clean_terminal_problems(echoed="^C" if case["stall"] != "print command" else "")
-        if case["stall"] == "end" and not any(NOT_FINISHED in row for row in term.screen().text):
-            problems.append("standard error does not say that the job was not finished:\n" + term.screen().dump())
+            if case["stall"] == "job open":
+                time.sleep(0.5)
+                if term.status() is not None:
+                    problems.append(f"the program ended (status {term.status()}) without finishing the open job")
+                term.key("C-c")
+            sent = time.time()
+            status = term.wait_exit(10)
+            seconds = time.time() - sent
+            if status != 128 + signal.SIGINT:
+                problems.append(f"exit status {status}, expected {128 + signal.SIGINT}")
+            # A limit for the wait, which takes in tmux's and the status file's own delays: a
+            # restarted wait of libcups (a second) stays well beyond it.
+            if seconds > 0.5:
+                problems.append(f"the program took {seconds:.2f} s to end after the last Ctrl-C")
+            # While the open job is finished the terminal is already given back, so it echoes the
+            # Ctrl-C that comes then itself.
+            problems += term.clean_terminal_problems(echoed="^C" if case["stall"] != "print command" else "")
+            if case["stall"] == "end" and not any(NOT_FINISHED in row for row in term.screen().text):
+                problems.append("standard error does not say that the job was not finished:\n" + term.screen().dump())
     finally:
-        term.close()
         proxy.close()
         # The job the stalled spooler never finished would keep the scheduler from being idle.
         cups(f"cancel -a {queue}")
@@ -317,10 +303,8 @@ def case_signal_output_stopped(case, folder):
                             env=PTY_ENV, start_new_session=True)
     problems = []
     try:
-        if (problem := past_title_on_pty(master)) is not None:
+        if (problem := menu_on_pty(master)) is not None:
             return [problem]
-        if not read_until(master, b"Nuova Poesia", 15):
-            return ["never showed the menu"]
         termios.tcflow(slave, termios.TCOOFF)
         # The menu turns meanwhile, with its writes held back.
         time.sleep(1.2)
@@ -346,27 +330,6 @@ def case_signal_output_stopped(case, folder):
     return problems
 
 
-def case_other_deadly_signal(case, folder):
-    """A signal whose default action ends the program, other than the ending and the crash
-    signals: the terminal comes back as it was found, and the program dies of the signal."""
-    write_dati(folder)
-    argv = ["bash", "-c", 'ulimit -c 0; exec "$0"', program]
-    term = Term(argv, folder, "deadly")
-    problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        wait_poem(term, 20)
-        term.kill(case["signal"])
-        status = term.wait_exit(5)
-        if status != 128 + case["signal"]:
-            problems.append(f"exit status {status}, expected {128 + case['signal']}")
-        problems += term.clean_terminal_problems()
-    finally:
-        term.close()
-    return problems
-
-
 CASES = []
 if printing:
     STATES = ["printing", "open job"]
@@ -387,10 +350,10 @@ else:
                 signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGTRAP,
                 signal.SIGRTMIN):
         CASES.append({"name": f"{sig.name if hasattr(sig, 'name') else sig} during the menu",
-                      "signal": sig, "run": case_other_deadly_signal})
+                      "state": "menu", "signal": sig, "run": case_deadly_signal})
     for state in ("countdown", "menu"):
         for name, sig in (("SIGABRT", signal.SIGABRT), ("SIGSEGV", signal.SIGSEGV)):
-            CASES.append({"name": f"{name} during the {state}", "run": case_crash, "state": state,
+            CASES.append({"name": f"{name} during the {state}", "run": case_deadly_signal, "state": state,
                           "signal": sig})
 for state in STATES:
     for name, sig in SIGNALS:

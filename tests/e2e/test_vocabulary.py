@@ -155,9 +155,7 @@ def run_case(case, folder):
             problems.append(f"replay runner shows no report of {messages}:\n{expected.dump()}")
         elif not any(HIT_ANY_KEY in r for r in expected.text):
             problems.append("replay runner: no 'Hit any key' line")
-    term = Term(program, folder, "vocab")
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(program, folder, "vocab", files=False) as term:
         if not case.get("no_key"):
             term.keys("x")
         if ends[0] == "poem":
@@ -190,8 +188,6 @@ def run_case(case, folder):
             if answer_fatal(term) != 1:
                 problems.append("exit status after the fatal report is not 1")
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 
@@ -206,11 +202,8 @@ NASTY_PHRASES = [b"\x1bFRASE " + bytes([65 + i]) + b" " + n for i in range(3) fo
 
 
 def case_control_bytes(case, folder):
-    write_dati(folder, files(Frasi=crlf(NASTY_PHRASES + [b"*"])))
-    term = Term(program, folder, "nasty")
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(program, folder, "nasty", files(Frasi=crlf(NASTY_PHRASES + [b"*"]))) as term:
         term.keys("x")
         screen = wait_poem(term, 30)
         shown = [glyphs(p) for p in NASTY_PHRASES]
@@ -231,8 +224,6 @@ def case_control_bytes(case, folder):
         bels = sent.count(b"\x07")
         if bels != 2:  # the bells of keys c and 2, and no BEL of a text
             problems.append(f"{bels} BEL bytes sent for 2 bells")
-    finally:
-        term.close()
     return problems
 
 
@@ -253,12 +244,9 @@ def case_latin1(case, folder):
                            os.path.join(locales, "it_IT.ISO-8859-1")], capture_output=True)
     if made.returncode != 0:
         return [f"localedef could not make the Latin-1 locale: {made.stderr!r}"]
-    write_dati(folder, files(Frasi=crlf(LATIN_PHRASES + [b"*"])))
     env = {"LOCPATH": locales, "LANG": "it_IT.ISO-8859-1", "LC_ALL": "it_IT.ISO-8859-1"}
-    term = Term(program, folder, "latin1", env=env)
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    with past_title(program, folder, "latin1", files(Frasi=crlf(LATIN_PHRASES + [b"*"])), env=env) as term:
         term.keys("x")
         deadline = time.time() + 20
         while b"Nuova Poesia" not in term.sent_bytes() and time.time() < deadline:
@@ -277,8 +265,6 @@ def case_latin1(case, folder):
         if re.search(rb"[\xc2-\xf4][\x80-\xbf]", sent):
             problems.append("UTF-8 was sent to the Latin-1 terminal")
         problems += term.clean_terminal_problems()
-    finally:
-        term.close()
     return problems
 
 
@@ -313,17 +299,14 @@ def case_out_of_memory(case, folder):
     expected = Replay(done.stdout.decode("utf-8"))
     if expected.exit != 1 or report_row(expected, "Out of memory") is None:
         problems.append(f"replay runner: exit {expected.exit}, screen:\n{expected.dump()}")
-    term = Term(["bash", "-c", f'ulimit -v {ADDRESS_SPACE >> 10}; exec "$0"', program], folder, "memory")
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
+    argv = ["bash", "-c", f'ulimit -v {ADDRESS_SPACE >> 10}; exec "$0"', program]
+    with past_title(argv, folder, "memory", files=False) as term:
         term.keys("x")
         screen = term.wait_text(HIT_ANY_KEY, 20)
         if report_row(screen, "Out of memory") is None:
             problems.append(f"no report of Out of memory:\n{screen.dump()}")
         problems += compare_with_replay(screen, expected)
         problems += end_after_report(term)
-    finally:
-        term.close()
     return problems
 
 

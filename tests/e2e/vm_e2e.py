@@ -6,6 +6,7 @@ else's tmux, never meet. Waits poll the screen with a deadline instead of sleepi
 """
 
 import concurrent.futures
+import contextlib
 import itertools
 import os
 import platform
@@ -89,12 +90,14 @@ def write_dati(folder, files=None):
 # --- Screens ------------------------------------------------------------------------------------
 
 class Screen:
-    """25 rows of 80 characters and the PC colour of each cell (None for the default colour)."""
+    """25 rows of 80 characters and the PC colour of each cell (None for the default colour); the
+    background of each cell as the terminal's colour number (None for its own background)."""
 
-    def __init__(self, text, colours, reverse):
+    def __init__(self, text, colours, reverse, backgrounds):
         self.text = text
         self.colours = colours
         self.reverse = reverse
+        self.backgrounds = backgrounds
 
     def row(self, r):
         return self.text[r - 1]
@@ -110,14 +113,15 @@ SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
 def parse_capture(raw, rows=ROWS, columns=COLUMNS):
-    """capture-pane -p -e output to a Screen; lines are padded to the width with blanks."""
-    text, colours, reverse = [], [], []
+    """capture-pane -p -e output to a Screen; lines are padded to the width with blanks, in the
+    background the line ends in."""
+    text, colours, reverse, backgrounds = [], [], [], []
     lines = raw.split("\n")
     # tmux carries the attributes over from one line to the next and names only changes.
-    fg, bold, rev = None, False, False
+    fg, bg, bold, rev = None, None, False, False
     for r in range(rows):
         line = lines[r] if r < len(lines) else ""
-        chars, cols, revs = [], [], []
+        chars, cols, revs, bgs = [], [], [], []
         pos = 0
         while pos < len(line):
             m = SGR.match(line, pos)
@@ -127,7 +131,7 @@ def parse_capture(raw, rows=ROWS, columns=COLUMNS):
                 while i < len(params):
                     p = params[i]
                     if p == 0:
-                        fg, bold, rev = None, False, False
+                        fg, bg, bold, rev = None, None, False, False
                     elif p == 1:
                         bold = True
                     elif p == 22:
@@ -142,10 +146,18 @@ def parse_capture(raw, rows=ROWS, columns=COLUMNS):
                         fg = PC_OF_ANSI[p - 90] + 8
                     elif p == 39:
                         fg = None
+                    elif 40 <= p <= 47:
+                        bg = p - 40
+                    elif 100 <= p <= 107:
+                        bg = p - 100 + 8
+                    elif p == 49:
+                        bg = None
                     elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                        n = params[i + 2]
                         if p == 38:
-                            n = params[i + 2]
                             fg = (PC_OF_ANSI[n] if n < 8 else PC_OF_ANSI[n - 8] + 8) if n < 16 else 1000 + n
+                        else:
+                            bg = n
                         i += 2
                     i += 1
                 pos = m.end()
@@ -159,14 +171,17 @@ def parse_capture(raw, rows=ROWS, columns=COLUMNS):
                 shown = fg + 8  # bold standing for the bright colours on an 8-colour terminal
             cols.append(shown)
             revs.append(rev)
+            bgs.append(bg)
             pos += 1
         chars += [" "] * (columns - len(chars))
         cols += [None] * (columns - len(cols))
         revs += [False] * (columns - len(revs))
+        bgs += [bg] * (columns - len(bgs))
         text.append("".join(chars[:columns]))
         colours.append(cols[:columns])
         reverse.append(revs[:columns])
-    return Screen(text, colours, reverse)
+        backgrounds.append(bgs[:columns])
+    return Screen(text, colours, reverse, backgrounds)
 
 
 # --- The replay runner --------------------------------------------------------------------------
@@ -490,6 +505,34 @@ def shlex_quote(text):
     return shlex.quote(text)
 
 
+@contextlib.contextmanager
+def running(program, folder, name, files=None, **term_options):
+    """The program started in a Term in folder, closed when the block ends however it ends. files:
+    the vocabulary as write_dati takes it (None: the good one; False: DATI/ is left as it is)."""
+    if files is not False:
+        write_dati(folder, files)
+    term = Term(program, folder, name, **term_options)
+    try:
+        yield term
+    finally:
+        term.close()
+
+
+@contextlib.contextmanager
+def past_title(program, folder, name, files=None, **term_options):
+    """As running, once the title row has come."""
+    with running(program, folder, name, files, **term_options) as term:
+        term.wait_text(TITLE_LINE.strip(), 10)
+        yield term
+
+
+@contextlib.contextmanager
+def on_first_poem(program, folder, name, files=None, timeout=20, **term_options):
+    """As past_title, with the countdown ended by a space and the first poem finished: yields the
+    term and the poem's screen."""
+    with past_title(program, folder, name, files, **term_options) as term:
+        term.keys(" ")
+        yield term, wait_poem(term, timeout)
 
 
 
@@ -540,6 +583,16 @@ def past_title_on_pty(master):
     if not read_until(master, b"scada il tempo", 10):
         return "no title screen on the pseudo-terminal"
     os.write(master, b" ")
+    return None
+
+
+def menu_on_pty(master):
+    """Waits for the title screen, ends the countdown with a key and waits for the menu; a problem,
+    or None."""
+    if (problem := past_title_on_pty(master)) is not None:
+        return problem
+    if not read_until(master, b"Nuova Poesia", 15):
+        return "never showed the menu"
     return None
 
 
