@@ -79,6 +79,16 @@ class Run:
             time.sleep(0.01)
         return self.seen(needle)
 
+    def to_menu(self):
+        """Waits for the title, ends the countdown with a key and waits for the menu; what went
+        wrong, or None."""
+        if not self.wait_for(b"scada il tempo", 10):
+            return "no title"
+        os.write(self.master, b" ")
+        if not self.wait_for(b"Nuova Poesia", 10):
+            return "no menu"
+        return None
+
     def wait_exit(self, seconds):
         """The exit status and the seconds the end took, or (None, None)."""
         start = time.monotonic()
@@ -155,11 +165,8 @@ def random_signal_run(program, number):
 def random_paste(program, size):
     run = Run(program)
     try:
-        if not run.wait_for(b"scada il tempo", 10):
-            return None, "no title"
-        os.write(run.master, b" ")
-        if not run.wait_for(b"Nuova Poesia", 10):
-            return None, "no menu"
+        if (problem := run.to_menu()) is not None:
+            return None, problem
         forbidden = set(b"12LSAPXClsapxc") | {3, 26, 28}  # the commands, Ctrl-C, Ctrl-Z, Ctrl-\
         rng = random.Random(2026)
         paste = bytes(b for b in rng.randbytes(size * 2) if b not in forbidden)[:size]
@@ -191,11 +198,8 @@ def signal_output_stopped(program, sig):
     own Ctrl-S), and what is left wrong."""
     run = Run(program)
     try:
-        if not run.wait_for(b"scada il tempo", 10):
-            return None, "no title"
-        os.write(run.master, b" ")
-        if not run.wait_for(b"Nuova Poesia", 10):
-            return None, "no menu"
+        if (problem := run.to_menu()) is not None:
+            return None, problem
         termios.tcflow(run.slave, termios.TCOOFF)
         time.sleep(1.2)  # a turn of the menu, its write held back
         sent = time.monotonic()
