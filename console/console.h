@@ -65,4 +65,13 @@ void present(Console& console);
 // hasPoint tells whether the field shows a point.
 std::string layoutNumber(double value, int width, int decimals, bool hasPoint);
 
+// A finite value above 0 rounded to `significant` decimal digits (1 to 30), exactly as the C
+// library's "%.*e" rounds it (the value's exact binary expansion, halves to even): the digits,
+// and the power of ten of the first one.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+};
+DecimalDigits roundedDigits(double magnitude, int significant);
+
 }  // namespace vm

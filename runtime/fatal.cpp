@@ -2,7 +2,6 @@
 #include "runtime/fatal.h"
 
 #include <array>
-#include <cstdio>
 
 namespace vm {
 
@@ -55,10 +54,14 @@ std::string fatalLocation(FatalPlace place) {
     const FatalAddress address = fatalAddressOf(place);
     std::string module(address.module.substr(0, kModuleWidth));
     module.resize(kModuleWidth, ' ');
-    char numbers[16];
-    std::snprintf(numbers, sizeof numbers, "%04X:%04X", static_cast<unsigned>(address.segment),
-                  static_cast<unsigned>(address.offset));
-    return " in module " + module + " at address " + numbers;
+    const auto hex4 = [](std::uint16_t value) {
+        std::string digits(4, '0');
+        for (int i = 3; i >= 0; --i, value = static_cast<std::uint16_t>(value >> 4))
+            digits[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[value & 0xF];
+        return digits;
+    };
+    return " in module " + module + " at address " + hex4(address.segment) + ":" +
+           hex4(address.offset);
 }
 
 void fatalStop(const std::string& message, FatalPlace place) {

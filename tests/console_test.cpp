@@ -1,6 +1,10 @@
 // The console's writing rule, scrolling, formatted numbers, keys, clock and random source.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -163,9 +167,67 @@ TEST(NumberLayout, Examples) {
         {"one digit", 3, 1, 0, "3"},
         {"zero without decimals", 0, 1, 0, "0"},
         {"negative zero after rounding", -0.01, 2, 1, "-0.0"},
+        {"far overflow in the E form", 123456789.0, 2, 1, "%1.234568E+08"},
+        {"E form of a huge negative", -1e300, 4, 1, "%-1.000000E+300"},
+        {"E form rounding up to the next power", 99999995000.0, 2, 0, "%1.000000E+11"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(layoutNumber(c.value, c.width, c.decimals, c.decimals > 0), c.shown) << c.name;
+    }
+}
+
+TEST(RoundedDigits, RoundsTheExactValueHalvesToEven) {
+    struct Case {
+        const char* name;
+        double value;
+        int significant;
+        const char* digits;
+        int exponent;
+    };
+    const Case cases[] = {
+        {"an exact half rounds to the even digit below", 2.5, 1, "2", 0},
+        {"an exact half rounds to the even digit above", 3.5, 1, "4", 0},
+        {"0.125 is exact: to even", 0.125, 2, "12", -1},
+        {"0.375 is exact: to even", 0.375, 2, "38", -1},
+        {"0.35 lies just below its half", 0.35, 1, "3", -1},
+        {"0.45 lies just above its half", 0.45, 1, "5", -1},
+        {"a carry makes the next power", 9.96, 2, "10", 1},
+        {"fewer digits than asked are padded", 1024, 6, "102400", 3},
+        {"0.1 to 17 digits shows its binary error", 0.1, 17, "10000000000000001", -1},
+        {"1e23 is not exactly a power of ten", 1e23, 17, "99999999999999992", 22},
+        {"the largest double", 1.7976931348623157e308, 16, "1797693134862316", 308},
+        {"the smallest subnormal", 4.9406564584124654e-324, 16, "4940656458412465", -324},
+        {"the smallest normal", 2.2250738585072014e-308, 16, "2225073858507201", -308},
+    };
+    for (const Case& c : cases) {
+        const DecimalDigits rounded = roundedDigits(c.value, c.significant);
+        EXPECT_EQ(rounded.digits, c.digits) << c.name;
+        EXPECT_EQ(rounded.exponent, c.exponent) << c.name;
+    }
+}
+
+// The C library's "%.*e" is the reference: values spread over the whole range of doubles.
+TEST(RoundedDigits, AgreesWithTheCLibraryOverTheRangeOfDoubles) {
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double value;
+        const std::uint64_t bits = state & 0x7FFFFFFFFFFFFFFFu;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value) || value == 0) continue;
+        for (int significant : {1, 7, 16, 17}) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.*e", significant - 1, value);
+            const std::string written = text;
+            const std::size_t e = written.find('e');
+            const std::string digits =
+                written.substr(0, 1) + (e > 1 ? written.substr(2, e - 2) : std::string());
+            const DecimalDigits rounded = roundedDigits(value, significant);
+            ASSERT_EQ(rounded.digits, digits) << written;
+            ASSERT_EQ(rounded.exponent, std::atoi(written.c_str() + e + 1)) << written;
+        }
     }
 }
 
