@@ -15,11 +15,15 @@ namespace vm {
 namespace {
 
 // The character set that the environment's locale names; "" when the locale is not installed.
+// The program's own character set may differ (under C or POSIX it takes UTF-8 for the screen),
+// so the environment's is taken for a moment and the program's put back. Not newlocale: with a
+// locale found through LOCPATH it loses a little memory each time.
 std::string environmentCharacterSet() {
-    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr)) return {};
-    std::string set = nl_langinfo_l(CODESET, locale);
-    freelocale(locale);
+    const char* own = setlocale(LC_CTYPE, nullptr);
+    const std::string program = own != nullptr ? own : "C";
+    if (setlocale(LC_CTYPE, "") == nullptr) return {};
+    std::string set = nl_langinfo(CODESET);
+    setlocale(LC_CTYPE, program.c_str());
     return set;
 }
 

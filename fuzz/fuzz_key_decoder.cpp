@@ -89,32 +89,19 @@ std::string sequenceOf(unsigned char kind, const std::string& body) {
         0x40 + (body.empty() ? 0 : static_cast<unsigned char>(body.back()) % 0x3F));
     // ESC [ M with no parameters is a mouse report, whose three bytes come after it.
     const std::string csi = parameters.empty() && final == 'M' ? "M   " : parameters + final;
-    switch (kind % 12) {
-        case 0:
-            return "\x1b[" + csi;
-        case 1:
-            return "\xc2\x9b" + csi;
-        case 2:
-            return "\x1b]" + text + "\x07";
-        case 3:
-            return "\x1b]" + text + "\x1b\\";
-        case 4:
-            return "\x1bP" + text + "\x1b\\";
-        case 5:
-            return "\x1b_" + text + "\x1b\\";
-        case 6:
-            return "\x1b^" + text + "\x1b\\";
-        case 7:
-            return "\x1bX" + text + "\x07";
-        case 8:
-            return "\xc2\x9d" + text + "\xc2\x9c";
-        case 9:
-            return "\xc2\x90" + text + "\x07";
-        case 10:
-            return "\x1bO" + within(body.substr(0, 1), 0x20, 0x7E) + (body.empty() ? "P" : "");
-        default:
-            return "\x1b[M" + within(body.substr(0, 3) + "   ", 0x20, 0x7E).substr(0, 3);
+    // The strings that carry a text, by their introducer and the end they are given.
+    static const char* const kStrings[][2] = {
+        {"\x1b]", "\x07"},   {"\x1b]", "\x1b\\"}, {"\x1bP", "\x1b\\"},      {"\x1b_", "\x1b\\"},
+        {"\x1b^", "\x1b\\"}, {"\x1bX", "\x07"},   {"\xc2\x9d", "\xc2\x9c"}, {"\xc2\x90", "\x07"},
+    };
+    const int chosen = kind % 12;
+    if (chosen == 0) return "\x1b[" + csi;
+    if (chosen == 1) return "\xc2\x9b" + csi;
+    if (chosen < 10) return kStrings[chosen - 2][0] + text + kStrings[chosen - 2][1];
+    if (chosen == 10) {
+        return "\x1bO" + within(body.substr(0, 1), 0x20, 0x7E) + (body.empty() ? "P" : "");
     }
+    return "\x1b[M" + within(body.substr(0, 3) + "   ", 0x20, 0x7E).substr(0, 3);
 }
 
 }  // namespace
