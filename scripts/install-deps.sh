@@ -23,6 +23,7 @@ deb_packages=(
 )
 web_packages=(
   emscripten make cmake              # the program in WebAssembly (with the system's clang)
+  binaryen                           # ... and its optimiser, run once more on the program
 )
 test_packages=(
   cups                               # the scheduler the printer tests start
