@@ -125,12 +125,11 @@ def case_keyboard_closed(case, folder):
             time.sleep(0.7)
         run.close_keyboard()
         if case["state"] == "fatal wait":
-            try:
-                status = run.proc.wait(5)
-                if status != 1:
-                    problems.append(f"exit status {status} after the keyboard closed")
-            except subprocess.TimeoutExpired:
+            status = run.wait_exit(5)
+            if status is None:
                 problems.append("the fatal wait did not end when the keyboard closed")
+            elif status != 1:
+                problems.append(f"exit status {status} after the keyboard closed")
         else:
             # The menu goes on turning at its pace without a keyboard; it must not spin.
             before, start = cpu_seconds(run.proc.pid), time.time()
@@ -173,12 +172,11 @@ def case_keyboard_bytes(case, folder):
         if bells:
             problems.append(f"{bells} bells rang")
         os.write(run.master, b"2")
-        try:
-            status = run.proc.wait(5)
-            if status != 0:
-                problems.append(f"exit status {status} after key 2")
-        except subprocess.TimeoutExpired:
+        status = run.wait_exit(5)
+        if status is None:
             problems.append("key 2 no longer ends the program")
+        elif status != 0:
+            problems.append(f"exit status {status} after key 2")
     return problems
 
 
@@ -189,9 +187,8 @@ def case_keyboard_gone(case, folder):
         if (problem := menu_on_pty(run.master)) is not None:
             return [problem]
         run.close_keyboard()
-        try:
-            status = run.proc.wait(5)
-        except subprocess.TimeoutExpired:
+        status = run.wait_exit(5)
+        if status is None:
             return ["the program went on without its terminal"]
         return [] if status == 128 + signal.SIGHUP else [f"exit status {status}, not 129"]
 

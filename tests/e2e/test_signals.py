@@ -157,9 +157,8 @@ def case_signal_while_loading(case, folder):
             return [f"the program ended before the signal, with status {run.proc.returncode}"]
         sent = time.monotonic()
         run.proc.send_signal(case["signal"])
-        try:
-            status = run.proc.wait(30)
-        except subprocess.TimeoutExpired:
+        status = run.wait_exit(30)
+        if status is None:
             return ["the program did not end within 30 s of the signal"]
         seconds = time.monotonic() - sent
         print(f"    {case['name']}: ended {seconds * 1000:.1f} ms after the signal")

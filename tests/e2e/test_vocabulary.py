@@ -392,9 +392,8 @@ def case_stderr(case, folder):
                 return ["no menu after the poem"]
             os.write(run.master, b"2")
             want_status = 0
-        try:
-            status = run.proc.wait(10)
-        except subprocess.TimeoutExpired:
+        status = run.wait_exit(10)
+        if status is None:
             return ["the program did not end"]
         if status != want_status:
             problems.append(f"exit status {status}, expected {want_status}")

@@ -559,6 +559,13 @@ class PtyRun:
         os.close(self.master)
         self.master = None
 
+    def wait_exit(self, timeout):
+        """The exit status, or None while the program still runs after timeout seconds."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
     def stop(self):
         """Closes the keyboard side if it is open and kills the program if it is still running."""
         if self.master is not None:
