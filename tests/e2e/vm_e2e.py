@@ -526,13 +526,20 @@ def past_title(program, folder, name, files=None, **term_options):
         yield term
 
 
+def first_poem(term, timeout=20):
+    """Waits for the title, ends the countdown with a space and waits for the first poem; its
+    screen."""
+    term.wait_text(TITLE_LINE.strip(), 10)
+    term.keys(" ")
+    return wait_poem(term, timeout)
+
+
 @contextlib.contextmanager
 def on_first_poem(program, folder, name, files=None, timeout=20, **term_options):
-    """As past_title, with the countdown ended by a space and the first poem finished: yields the
-    term and the poem's screen."""
-    with past_title(program, folder, name, files, **term_options) as term:
-        term.keys(" ")
-        yield term, wait_poem(term, timeout)
+    """As running, past the title to the first poem (first_poem): yields the term and the poem's
+    screen."""
+    with running(program, folder, name, files, **term_options) as term:
+        yield term, first_poem(term, timeout)
 
 
 
