@@ -12,16 +12,7 @@ version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 tree="$out/versimacchinatore-$version"
 
 rm -rf "$tree" "$out"/versimacchinatore_"$version"*
-mkdir -p "$tree"
-# The files of the checkout, edits and new files included, but nothing it ignores (the build
-# folders); from an unpacked source package, everything.
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-     xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' files |
-     xargs -0 cp --parents -P -t "$tree")
-else
-  tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$tree" -xf -
-fi
+bash "$source_dir/scripts/copy-source-tree.sh" "$source_dir" "$tree"
 
 cd "$tree"
 dpkg-buildpackage -us -uc -j"${JOBS:-$(nproc)}"

@@ -46,9 +46,8 @@ def through_pipes(case, folder):
 
 
 def in_terminal(case, folder):
-    term = Term([program] + case["args"], folder, "cmdline")
     problems = []
-    try:
+    with running([program] + case["args"], folder, "cmdline", files=False) as term:
         status = term.wait_exit(15)
         if status != case["status"]:
             problems.append(f"exit status {status}, expected {case['status']}")
@@ -63,8 +62,6 @@ def in_terminal(case, folder):
         want = case["out"] + case["err"]
         if shown[:len(want)] != want:
             problems.append(f"the terminal shows {shown[:len(want) + 1]}, expected {want}")
-    finally:
-        term.close()
     return problems
 
 

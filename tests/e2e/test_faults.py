@@ -114,35 +114,29 @@ def case_keyboard_closed(case, folder):
     files = good_files()
     if case["state"] == "fatal wait":
         files["Frasi"] = None
-    write_dati(folder, files)
-    proc, master = start_on_pty(program, folder)
     problems = []
-    try:
-        if (problem := past_title_on_pty(master)) is not None:
+    with on_pty(program, folder, files) as run:
+        if (problem := past_title_on_pty(run.master)) is not None:
             return [problem]
         wanted = HIT_ANY_KEY.encode() if case["state"] == "fatal wait" else b"Nuova Poesia"
-        if not read_until(master, wanted, 15):
+        if not read_until(run.master, wanted, 15):
             return [f"never showed {wanted!r}"]
-        if wait_key_wait(proc.pid, forever=case["state"] == "fatal wait") is None:
+        if wait_key_wait(run.proc.pid, forever=case["state"] == "fatal wait") is None:
             time.sleep(0.7)
-        os.close(master)
-        master = None
+        run.close_keyboard()
         if case["state"] == "fatal wait":
-            try:
-                status = proc.wait(5)
-                if status != 1:
-                    problems.append(f"exit status {status} after the keyboard closed")
-            except subprocess.TimeoutExpired:
+            status = run.wait_exit(5)
+            if status is None:
                 problems.append("the fatal wait did not end when the keyboard closed")
+            elif status != 1:
+                problems.append(f"exit status {status} after the keyboard closed")
         else:
             # The menu goes on turning at its pace without a keyboard; it must not spin.
-            before, start = cpu_seconds(proc.pid), time.time()
+            before, start = cpu_seconds(run.proc.pid), time.time()
             time.sleep(2)
-            share = (cpu_seconds(proc.pid) - before) / (time.time() - start)
-            if proc.poll() is None and share > 0.5:
+            share = (cpu_seconds(run.proc.pid) - before) / (time.time() - start)
+            if run.proc.poll() is None and share > 0.5:
                 problems.append(f"the menu spins without a keyboard: {share:.0%} of a processor")
-    finally:
-        stop_on_pty(proc, master)
     return problems
 
 
@@ -163,51 +157,40 @@ def drain(master, seconds):
 def case_keyboard_bytes(case, folder):
     """Bytes typed in the menu, each write after a pause: none of them is a command (no bell, the
     program goes on), and key 2 still ends the program."""
-    write_dati(folder)
-    proc, master = start_on_pty(program, folder)
     problems = []
-    try:
-        if (problem := menu_on_pty(master)) is not None:
+    with on_pty(program, folder) as run:
+        if (problem := menu_on_pty(run.master)) is not None:
             return [problem]
-        drain(master, 0.3)
+        drain(run.master, 0.3)
         for part in case["writes"]:
-            os.write(master, part)
+            os.write(run.master, part)
             time.sleep(case.get("pause", 0))
-        written = drain(master, 0.5)
-        if proc.poll() is not None:
-            return [f"the program ended, status {proc.returncode}"]
+        written = drain(run.master, 0.5)
+        if run.proc.poll() is not None:
+            return [f"the program ended, status {run.proc.returncode}"]
         bells = written.count(b"\x07")
         if bells:
             problems.append(f"{bells} bells rang")
-        os.write(master, b"2")
-        try:
-            status = proc.wait(5)
-            if status != 0:
-                problems.append(f"exit status {status} after key 2")
-        except subprocess.TimeoutExpired:
+        os.write(run.master, b"2")
+        status = run.wait_exit(5)
+        if status is None:
             problems.append("key 2 no longer ends the program")
-    finally:
-        stop_on_pty(proc, master)
+        elif status != 0:
+            problems.append(f"exit status {status} after key 2")
     return problems
 
 
 def case_keyboard_gone(case, folder):
     """The keyboard's side of a pseudo-terminal that is not the controlling terminal closes: no
     hangup signal comes, and the program ends as that signal would have it."""
-    write_dati(folder)
-    proc, master = start_on_pty(program, folder)
-    try:
-        if (problem := menu_on_pty(master)) is not None:
+    with on_pty(program, folder) as run:
+        if (problem := menu_on_pty(run.master)) is not None:
             return [problem]
-        os.close(master)
-        master = None
-        try:
-            status = proc.wait(5)
-        except subprocess.TimeoutExpired:
+        run.close_keyboard()
+        status = run.wait_exit(5)
+        if status is None:
             return ["the program went on without its terminal"]
         return [] if status == 128 + signal.SIGHUP else [f"exit status {status}, not 129"]
-    finally:
-        stop_on_pty(proc, master)
 
 
 def case_huge_window(case, folder):

@@ -52,42 +52,29 @@ def installed_items(name, count=None):
     return items[:count] if count else items[:items.index("*")]
 
 
-def start(folder, name):
-    term = Term(["versimacchinatore"], folder, name, env={"PATH": USER_PATH})
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        return term
-    except BaseException:
-        term.close()
-        raise
+# The installed program, found on the user's PATH.
+INSTALLED = ["versimacchinatore"]
+USER_ENV = {"PATH": USER_PATH}
 
 
 def case_installed_vocabulary(case, folder):
     phrases = installed_items("Frasi")
     words = installed_items("Parole", 1000) + installed_items("Parole2")
-    term = start(folder, "installed")
     problems = []
-    try:
-        screen = wait_poem(term, 20)
+    with on_first_poem(INSTALLED, folder, "installed", files=False, env=USER_ENV) as (term, screen):
         problems += poem_problems(screen, phrases=phrases, words=words)[0]
         problems += end_with_key_2(term)
-    finally:
-        term.close()
     return problems
 
 
 def case_own_dati(case, folder):
-    write_dati(folder, dict(good_files(), Parole2=None))
-    term = start(folder, "owndati")
     problems = []
-    try:
+    with past_title(INSTALLED, folder, "owndati", dict(good_files(), Parole2=None), env=USER_ENV) as term:
+        term.keys(" ")
         screen = term.wait_text(HIT_ANY_KEY, 20)
         if report_row(screen, "File not found") is None:
             problems.append(f"no report of 'File not found':\n{screen.dump()}")
         problems += end_after_report(term)
-    finally:
-        term.close()
     return problems
 
 

@@ -47,14 +47,10 @@ def wait_pdfs(timeout=30):
 
 
 def case_two_poems_one_file(case, folder):
-    write_dati(folder)
-    # No LPDEST: the program finds the PDF queue as the scheduler's default destination.
-    term = Term(program, folder, "pdf", env={"CUPS_SERVER": os.environ["CUPS_SERVER"]})
     problems = []
-    try:
-        term.wait_text(TITLE_LINE.strip(), 10)
-        term.keys(" ")
-        first = wait_poem(term, 20)
+    # No LPDEST: the program finds the PDF queue as the scheduler's default destination.
+    env = {"CUPS_SERVER": os.environ["CUPS_SERVER"]}
+    with on_first_poem(program, folder, "pdf", env=env) as (term, first):
         want = print_poem(term, first, 0)
         term.keys("1")
         # A new poem is composed in a blink; it shows as other lines under a final status line.
@@ -68,8 +64,6 @@ def case_two_poems_one_file(case, folder):
             problems.append(f"{len(pdfs)} PDF files for one run: {pdfs}")
         elif pdf_lines(pdfs[0]) != want:
             problems.append(f"the PDF holds {pdf_lines(pdfs[0])}, expected {want}")
-    finally:
-        term.close()
     return problems
 
 

@@ -59,9 +59,7 @@ class Run:
         write_dati(folder)
         self.term = Term(program, folder, name, env=env)
         try:
-            self.term.wait_text(TITLE_LINE.strip(), 10)
-            self.term.keys(" ")
-            self.screen = wait_poem(self.term, 20)
+            self.screen = first_poem(self.term)
         except BaseException:
             self.term.close()
             raise

@@ -146,21 +146,19 @@ def case_signal_while_loading(case, folder):
     with open(os.path.join(dati, "Frasi"), "wb") as f:
         f.seek(LOADING_BYTES)
         f.write(crlf(PHRASES + ["*"]))
-    proc, master = start_on_pty(program, folder)
     problems = []
-    try:
-        if (problem := past_title_on_pty(master)) is not None:
+    with on_pty(program, folder, files=False) as run:
+        if (problem := past_title_on_pty(run.master)) is not None:
             return [problem]
         # The countdown's key starts the loading at once; the signal comes well inside it.
-        read_until(master, b"PROFESSIONAL MODE INSERITO!", 5)
+        read_until(run.master, b"PROFESSIONAL MODE INSERITO!", 5)
         time.sleep(0.5)
-        if proc.poll() is not None:
-            return [f"the program ended before the signal, with status {proc.returncode}"]
+        if run.proc.poll() is not None:
+            return [f"the program ended before the signal, with status {run.proc.returncode}"]
         sent = time.monotonic()
-        proc.send_signal(case["signal"])
-        try:
-            status = proc.wait(30)
-        except subprocess.TimeoutExpired:
+        run.proc.send_signal(case["signal"])
+        status = run.wait_exit(30)
+        if status is None:
             return ["the program did not end within 30 s of the signal"]
         seconds = time.monotonic() - sent
         print(f"    {case['name']}: ended {seconds * 1000:.1f} ms after the signal")
@@ -170,8 +168,6 @@ def case_signal_while_loading(case, folder):
         # milliseconds (this bound leaves room for a loaded machine).
         if seconds > 1.0:
             problems.append(f"the program took {seconds:.2f} s to end after the signal")
-    finally:
-        stop_on_pty(proc, master)
     return problems
 
 

@@ -376,39 +376,30 @@ def case_stderr(case, folder):
     if "setup" in case:
         case["setup"](folder)
     env = dict(PTY_ENV, LANG=case.get("locale", "C.UTF-8"), LC_ALL=case.get("locale", "C.UTF-8"))
-    master, slave = os.openpty()
-    os.set_blocking(master, False)
     err_path = os.path.join(folder, "stderr.txt")
-    with open(err_path, "wb") as err:
-        proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=err, env=env,
-                                start_new_session=True)
-    os.close(slave)
     problems = []
-    try:
-        if (problem := past_title_on_pty(master)) is not None:
+    with open(err_path, "wb") as err, on_pty(program, folder, files=False, env=env, stderr=err) as run:
+        if (problem := past_title_on_pty(run.master)) is not None:
             return [problem]
         if case["end"] == "fatal":
-            if not read_until(master, HIT_ANY_KEY.encode(), 20):
+            if not read_until(run.master, HIT_ANY_KEY.encode(), 20):
                 return ["no fatal report"]
             time.sleep(0.7)  # past the report's pause
-            os.write(master, b"z")
+            os.write(run.master, b"z")
             want_status = 1
         else:
-            if not read_until(master, b"Nuova Poesia", 20):
+            if not read_until(run.master, b"Nuova Poesia", 20):
                 return ["no menu after the poem"]
-            os.write(master, b"2")
+            os.write(run.master, b"2")
             want_status = 0
-        try:
-            status = proc.wait(10)
-        except subprocess.TimeoutExpired:
+        status = run.wait_exit(10)
+        if status is None:
             return ["the program did not end"]
         if status != want_status:
             problems.append(f"exit status {status}, expected {want_status}")
         got = open(err_path, "rb").read()
         if got != case["err"].encode():
             problems.append(f"standard error\n{got.decode(errors='replace')!r}\nexpected\n{case['err']!r}")
-    finally:
-        stop_on_pty(proc, master)
     return problems
 
 

@@ -526,13 +526,20 @@ def past_title(program, folder, name, files=None, **term_options):
         yield term
 
 
+def first_poem(term, timeout=20):
+    """Waits for the title, ends the countdown with a space and waits for the first poem; its
+    screen."""
+    term.wait_text(TITLE_LINE.strip(), 10)
+    term.keys(" ")
+    return wait_poem(term, timeout)
+
+
 @contextlib.contextmanager
 def on_first_poem(program, folder, name, files=None, timeout=20, **term_options):
-    """As past_title, with the countdown ended by a space and the first poem finished: yields the
-    term and the poem's screen."""
-    with past_title(program, folder, name, files, **term_options) as term:
-        term.keys(" ")
-        yield term, wait_poem(term, timeout)
+    """As running, past the title to the first poem (first_poem): yields the term and the poem's
+    screen."""
+    with running(program, folder, name, files, **term_options) as term:
+        yield term, first_poem(term, timeout)
 
 
 
@@ -542,26 +549,51 @@ def on_first_poem(program, folder, name, files=None, timeout=20, **term_options)
 PTY_ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
 
 
-def start_on_pty(program, folder, env=PTY_ENV):
+class PtyRun:
     """The program on a pseudo-terminal that is not its controlling terminal, so that closing the
     keyboard side ends its input without a hangup signal, and whose end is seen the moment it
-    comes. Returns (process, master fd)."""
-    master, slave = os.openpty()
-    os.set_blocking(master, False)
-    proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
-                            env=env, start_new_session=True)
-    os.close(slave)
-    return proc, master
+    comes: proc, and master, the keyboard and screen side (None once closed). stderr: where its
+    standard error goes."""
+
+    def __init__(self, program, folder, env=PTY_ENV, stderr=subprocess.DEVNULL):
+        self.master, slave = os.openpty()
+        os.set_blocking(self.master, False)
+        self.proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=stderr,
+                                     env=env, start_new_session=True)
+        os.close(slave)
+
+    def close_keyboard(self):
+        os.close(self.master)
+        self.master = None
+
+    def wait_exit(self, timeout):
+        """The exit status, or None while the program still runs after timeout seconds."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        """Closes the keyboard side if it is open and kills the program if it is still running."""
+        if self.master is not None:
+            self.close_keyboard()
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
 
 
-def stop_on_pty(proc, master):
-    """Closes the keyboard side of a program started by start_on_pty (None: closed already) and
-    kills the program if it is still running."""
-    if master is not None:
-        os.close(master)
-    if proc.poll() is None:
-        proc.kill()
-        proc.wait()
+@contextlib.contextmanager
+def on_pty(program, folder, files=None, **pty_options):
+    """The program started as a PtyRun in folder, stopped when the block ends however it ends.
+    files: the vocabulary as write_dati takes it (None: the good one; False: DATI/ is left as it
+    is)."""
+    if files is not False:
+        write_dati(folder, files)
+    run = PtyRun(program, folder, **pty_options)
+    try:
+        yield run
+    finally:
+        run.stop()
 
 
 def read_until(master, needle, timeout):

@@ -18,14 +18,7 @@ fail() {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vm-make-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree stage=$scratch/stage prefix=/opt/vm-make-install-test
-mkdir -p "$tree"
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-     xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' files |
-     xargs -0 cp --parents -P -t "$tree")
-else
-  tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$tree" -xf -
-fi
+bash "$source_dir/scripts/copy-source-tree.sh" "$source_dir" "$tree" || fail "copying the source tree"
 
 # The build folder of `make run`, configured for its own prefix, and two folders of the prefix
 # that are there before the install: one empty, one holding a file of somebody else's.

@@ -20,18 +20,6 @@ const char* const kIgnored[] = {
     "\xCB\x90",  // ː, length
 };
 
-// The UTF-8 characters of a text, each as the bytes that spell it.
-std::vector<std::string> charactersOf(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-        out.push_back(text.substr(i, n));
-        i += n;
-    }
-    return out;
-}
-
 bool isVowelSound(const std::string& c) {
     static const std::set<std::string> vowels = {
         "a", "e", "i", "o", "u", "\xC9\x9B", "\xC9\x94", "\xC9\xAA", "\xCA\x8A"};  // ɛ ɔ ɪ ʊ
@@ -126,7 +114,7 @@ void printOffMetre(const char* title, const std::vector<OffMetre>& entries) {
 
 Verse spokenWord(const std::string& phonemes) {
     std::vector<std::string> chars;
-    for (const std::string& c : charactersOf(phonemes)) {
+    for (const std::string& c : vm::tools::charactersOf(phonemes)) {
         if (std::find(std::begin(kIgnored), std::end(kIgnored), c) == std::end(kIgnored))
             chars.push_back(c);
     }

@@ -11,7 +11,12 @@ namespace {
 
 const char* const kEspeak = "/usr/bin/espeak-ng";
 
-// The UTF-8 characters of a text, each as the bytes that spell it.
+bool isKeyVowel(const std::string& c) {
+    return c == "a" || c == "e" || c == "i" || c == "o" || c == "u";
+}
+
+}  // namespace
+
 std::vector<std::string> charactersOf(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
@@ -22,12 +27,6 @@ std::vector<std::string> charactersOf(const std::string& text) {
     }
     return out;
 }
-
-bool isKeyVowel(const std::string& c) {
-    return c == "a" || c == "e" || c == "i" || c == "o" || c == "u";
-}
-
-}  // namespace
 
 std::string spokenForm(const std::string& word) {
     std::string lower;

@@ -9,6 +9,9 @@
 
 namespace vm::tools {
 
+// The UTF-8 characters of a text (a phoneme string, say), each as the bytes that spell it.
+std::vector<std::string> charactersOf(const std::string& text);
+
 // A vocabulary word (capitals, an accented final vowel written as the vowel and an apostrophe)
 // as the voice reads it: lower case, the accented vowel as its UTF-8 letter (CITTA' -> città).
 std::string spokenForm(const std::string& word);
