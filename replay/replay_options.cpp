@@ -115,8 +115,50 @@ bool decodeKeyText(const std::string& written, std::string& key) {
     return key.size() == 1 || (key.size() == 2 && key[0] == '\0');
 }
 
-bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& script,
-                        std::string& error) {
+namespace {
+
+enum class Parsed { taken, refused, unknown };
+
+// One option of every scripted run, with its value.
+Parsed parseScriptOption(const std::string& option, const std::string& value, ReplayScript& script,
+                         std::string& error) {
+    long number = 0;
+    if (option == "--clock") {
+        if (!parseClock(value, script.clockStart)) {
+            error = "--clock wants HH:MM:SS.cc, not " + value;
+            return Parsed::refused;
+        }
+    } else if (option == "--tick") {
+        if (!parseNumber(value, number, 0) || number >= kHundredthsPerDay) {
+            error = "--tick wants a number of hundredths, not " + value;
+            return Parsed::refused;
+        }
+        script.tick = static_cast<std::int32_t>(number);
+    } else if (option == "--key") {
+        std::size_t colon = value.find(':');
+        std::string key;
+        if (colon == std::string::npos || !parseNumber(value.substr(0, colon), number, 1) ||
+            !decodeKeyText(value.substr(colon + 1), key)) {
+            error = "--key wants N:TEXT with one key press, not " + value;
+            return Parsed::refused;
+        }
+        script.keys.emplace(number, key);
+    } else if (option == "--max-polls") {
+        if (!parseNumber(value, number, 0)) {
+            error = "--max-polls wants a number, not " + value;
+            return Parsed::refused;
+        }
+        script.maxPolls = number;
+    } else {
+        return Parsed::unknown;
+    }
+    return Parsed::taken;
+}
+
+// Every option with its value, by the script's options and then by `other`.
+template <typename Other>
+bool parseOptions(const std::vector<std::string>& args, ReplayScript& script, std::string& error,
+                  Other other) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (i + 1 >= args.size()) {
@@ -124,46 +166,41 @@ bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& scri
             return false;
         }
         const std::string& value = args[++i];
-        long number = 0;
-        if (option == "--clock") {
-            if (!parseClock(value, script.clockStart)) {
-                error = "--clock wants HH:MM:SS.cc, not " + value;
-                return false;
-            }
-        } else if (option == "--tick") {
-            if (!parseNumber(value, number, 0) || number >= kHundredthsPerDay) {
-                error = "--tick wants a number of hundredths, not " + value;
-                return false;
-            }
-            script.tick = static_cast<std::int32_t>(number);
-        } else if (option == "--key") {
-            std::size_t colon = value.find(':');
-            std::string key;
-            if (colon == std::string::npos || !parseNumber(value.substr(0, colon), number, 1) ||
-                !decodeKeyText(value.substr(colon + 1), key)) {
-                error = "--key wants N:TEXT with one key press, not " + value;
-                return false;
-            }
-            script.keys.emplace(number, key);
-        } else if (option == "--max-polls") {
-            if (!parseNumber(value, number, 0)) {
-                error = "--max-polls wants a number, not " + value;
-                return false;
-            }
-            script.maxPolls = number;
-        } else if (option == "--printer") {
-            if (value.empty()) {
-                error = "--printer wants a file name";
-                return false;
-            }
-            if (!printerFileUsable(value, error)) return false;
-            script.printerFile = value;
-        } else {
+        Parsed parsed = parseScriptOption(option, value, script, error);
+        if (parsed == Parsed::unknown) parsed = other(option, value, script, error);
+        if (parsed == Parsed::refused) return false;
+        if (parsed == Parsed::unknown) {
             error = "unknown option " + safeText(option);
             return false;
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool parseScriptOptions(const std::vector<std::string>& args, ReplayScript& script,
+                        std::string& error) {
+    return parseOptions(args, script, error,
+                        [](const std::string&, const std::string&, ReplayScript&, std::string&) {
+                            return Parsed::unknown;
+                        });
+}
+
+bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& script,
+                        std::string& error) {
+    return parseOptions(args, script, error,
+                        [](const std::string& option, const std::string& value, ReplayScript& into,
+                           std::string& refusal) {
+                            if (option != "--printer") return Parsed::unknown;
+                            if (value.empty()) {
+                                refusal = "--printer wants a file name";
+                                return Parsed::refused;
+                            }
+                            if (!printerFileUsable(value, refusal)) return Parsed::refused;
+                            into.printerFile = value;
+                            return Parsed::taken;
+                        });
 }
 
 }  // namespace vm

@@ -14,5 +14,9 @@ bool decodeKeyText(const std::string& written, std::string& key);
 // Parses the runner's options; false with a message for a bad one.
 bool parseReplayOptions(const std::vector<std::string>& args, ReplayScript& script,
                         std::string& error);
+// The same without --printer, for a run that has no files to print into (the browser edition's):
+// --printer is an unknown option there.
+bool parseScriptOptions(const std::vector<std::string>& args, ReplayScript& script,
+                        std::string& error);
 
 }  // namespace vm

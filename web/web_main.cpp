@@ -1,6 +1,7 @@
 // The browser edition's entry point. The page passes the options of its address as arguments:
 // none for a run in real time, or the replay runner's --clock, --tick, --key and --max-polls
-// for a scripted run, which ends on the same screen as the replay runner with those options.
+// (not its --printer: the page has no files) for a scripted run, which ends on the same screen as
+// the replay runner with those options.
 #include <emscripten.h>
 
 #include <exception>
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     if (!args.empty()) {
         std::string error;
         script.emplace();
-        if (!vm::parseReplayOptions(args, *script, error)) {
+        if (!vm::parseScriptOptions(args, *script, error)) {
             pageRefuse(error.c_str());
             return vm::kStatusUsage;
         }
