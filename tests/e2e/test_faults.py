@@ -8,7 +8,6 @@ closed while the fatal report waits for a key (or while the menu polls).
 
 import fcntl
 import os
-import select
 import struct
 import subprocess
 import sys
@@ -140,20 +139,6 @@ def case_keyboard_closed(case, folder):
     return problems
 
 
-def drain(master, seconds):
-    """What the program writes within the seconds given."""
-    seen = b""
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        ready, _, _ = select.select([master], [], [], 0.05)
-        if ready:
-            try:
-                seen += os.read(master, 65536)
-            except OSError:
-                break
-    return seen
-
-
 def case_keyboard_bytes(case, folder):
     """Bytes typed in the menu, each write after a pause: none of them is a command (no bell, the
     program goes on), and key 2 still ends the program."""
@@ -161,11 +146,11 @@ def case_keyboard_bytes(case, folder):
     with on_pty(program, folder) as run:
         if (problem := menu_on_pty(run.master)) is not None:
             return [problem]
-        drain(run.master, 0.3)
+        read_output(run.master, 0.3)
         for part in case["writes"]:
             os.write(run.master, part)
             time.sleep(case.get("pause", 0))
-        written = drain(run.master, 0.5)
+        written = read_output(run.master, 0.5)
         if run.proc.poll() is not None:
             return [f"the program ended, status {run.proc.returncode}"]
         bells = written.count(b"\x07")
@@ -214,7 +199,7 @@ def case_huge_window(case, folder):
             pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
             if pid == proc.pid:
                 break
-            drain(master, 0.05)
+            read_output(master, 0.05)
         else:
             return ["key 2 did not end the program"]
         proc.returncode = os.waitstatus_to_exitcode(status)

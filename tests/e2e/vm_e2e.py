@@ -596,18 +596,23 @@ def on_pty(program, folder, files=None, **pty_options):
         run.stop()
 
 
-def read_until(master, needle, timeout):
-    """Reads the program's output until needle has come or the time is up; whether it came."""
+def read_output(master, seconds, needle=None):
+    """Reads the program's output for the seconds given, or until needle has come; what came."""
     seen = b""
-    deadline = time.time() + timeout
-    while needle not in seen and time.time() < deadline:
-        ready, _, _ = select.select([master], [], [], 0.1)
+    deadline = time.time() + seconds
+    while (needle is None or needle not in seen) and time.time() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.05)
         if ready:
             try:
                 seen += os.read(master, 65536)
             except OSError:
                 break
-    return needle in seen
+    return seen
+
+
+def read_until(master, needle, timeout):
+    """Reads the program's output until needle has come or the time is up; whether it came."""
+    return needle in read_output(master, timeout, needle)
 
 
 def past_title_on_pty(master):
