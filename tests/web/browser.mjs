@@ -8,6 +8,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
 
+import { after, before } from "node:test";
+
 import puppeteer from "puppeteer-core";
 
 export const ROWS = 25;
@@ -89,6 +91,21 @@ export async function servePage(folder, vocabulary) {
 }
 
 // The page's address for the replay runner's options (--clock, --tick, --key, --max-polls).
+// One browser and one server of the page in FOLDER for the tests of a file: started before the
+// first test, stopped after the last. Its browser and server are there while the tests run.
+export function browserAndPage(folder) {
+  const session = { browser: null, server: null };
+  before(async () => {
+    session.browser = await launchBrowser();
+    session.server = await servePage(folder);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.close();
+  });
+  return session;
+}
+
 export function scriptedAddress(base, options) {
   const query = new URLSearchParams();
   for (let i = 0; i < options.length; i += 2) query.append(options[i].replace(/^--/, ""), options[i + 1]);

@@ -12,10 +12,10 @@ import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wri
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { launchBrowser, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
+import { browserAndPage, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
 
 const { VM_SOURCE_DIR, VM_WEB_PAGE } = process.env;
 const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -24,16 +24,7 @@ const MENU = "1 - Nuova Poesia";
 const TITLE = "* V E R S I M A C C H I N A T O R E *";
 const TOUCH = { isMobile: true, hasTouch: true };
 
-let browser;
-let server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await servePage(VM_WEB_PAGE);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = browserAndPage(VM_WEB_PAGE);
 
 // Layout shifts summed from the page's first moment, as the browser reports them.
 async function watchShifts(tab) {
@@ -45,8 +36,8 @@ async function watchShifts(tab) {
   });
 }
 
-async function open(prepare, address = server.url) {
-  const opened = await openPage(browser, address, async (tab) => {
+async function open(prepare, address = session.server.url) {
+  const opened = await openPage(session.browser, address, async (tab) => {
     await prepare?.(tab);
     await watchShifts(tab);
     await watchPage(tab);

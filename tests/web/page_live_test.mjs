@@ -10,10 +10,10 @@ import { execFile } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { launchBrowser, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
+import { browserAndPage, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
 
 const { VM_SOURCE_DIR, VM_WEB_PAGE } = process.env;
 
@@ -26,16 +26,7 @@ const MENU_PREFIX = "1 - Nuova Poesia  2 - Termina   ";
 const MENU_ITEMS = ["L - Legge", "S - Stampa", "A - Archivia", "P - Pro", "X - Auto", "C - Col"];
 const WAIT = { timeout: 30_000, polling: 20 };
 
-let browser;
-let server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await servePage(VM_WEB_PAGE);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = browserAndPage(VM_WEB_PAGE);
 
 const rowsOf = (tab) => tab.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent));
 // The poem's rows: 3 to 23.
@@ -50,7 +41,7 @@ async function keysTaken(tab) {
 
 // A new tab with the page, watched from its start, once the title's countdown is drawn.
 async function openAtTitle(prepare) {
-  const opened = await openPage(browser, server.url, async (tab) => {
+  const opened = await openPage(session.browser, session.server.url, async (tab) => {
     await prepare?.(tab);
     await watchPage(tab);
   });
@@ -240,7 +231,7 @@ test("on a touch screen the menu's keys are buttons", async () => {
 });
 
 test("the page's policy runs no code but the page's own", async () => {
-  const { tab, problems } = await openPage(browser, server.url);
+  const { tab, problems } = await openPage(session.browser, session.server.url);
   await tab.waitForFunction(() => globalThis.versimacchinatore?.state === "running", WAIT);
   const ran = await tab.evaluate(async () => {
     globalThis.injected = [];
@@ -286,7 +277,7 @@ test("a fatal report waits for a key, then the program ends with its report kept
     for (const file of ["Frasi", "Parole"]) {
       copyFileSync(path.join(VM_SOURCE_DIR, "DATI", file), path.join(folder, "DATI", file));
     }
-    const opened = await openPage(browser, fatalServer.url, watchPage);
+    const opened = await openPage(session.browser, fatalServer.url, watchPage);
     const { tab } = opened;
     await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, WAIT);
     await tab.keyboard.press("x");
