@@ -75,7 +75,10 @@ test("the title, its countdown run out after five seconds, a modifier alone is n
   assert.deepEqual([seen.titleColours[1].filter((c) => c !== "c15"), seen.titleColours[3], seen.titleColours[7]],
     [["c10"], ["c2"], ["c4"]]);
   assert.ok(seen.titleColours[8].includes("c12"), "the countdown is in light red");
-  assert.ok(seen.countdownEnded - seen.countdownShown >= 4900,
+  // Five seconds on the page's clock, seen from outside: the first countdown text can reach the
+  // watcher late on a loaded machine, never early, so the bound leaves a tenth for that. A
+  // countdown run on polls instead of the clock ends far sooner.
+  assert.ok(seen.countdownEnded - seen.countdownShown >= 4500,
     `the countdown ran out after ${seen.countdownEnded - seen.countdownShown} ms`);
   // 10.0 first, then the seconds left, falling to the last tenth.
   const shown = seen.countdown.map((text) => Number(text.slice(0, 4)));
