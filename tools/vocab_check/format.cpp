@@ -199,4 +199,25 @@ std::vector<Entry> firstFileWords(const VocabFile& file, Report& report) {
     return entries;
 }
 
+std::array<VocabFile, 3> readFiles(const std::string& folder, Report& report) {
+    std::array<VocabFile, 3> files;
+    const std::array<const char*, 3> names = {"Frasi", "Parole", "Parole2"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        VocabFile& file = files[i];
+        file.name = names[i];
+        file.label = folder + "/" + file.name;
+        std::ifstream in(file.label, std::ios::binary);
+        if (!in) {
+            report.fail(file.label, 0, "missing", "the file cannot be opened");
+            continue;
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        file.present = checkRawBytes(file, bytes, report);
+        if (!file.present) continue;
+        readWithItemReader(file, file.label, report);
+        checkOneItemPerLine(file, report);
+    }
+    return files;
+}
+
 }  // namespace vocab

@@ -58,4 +58,8 @@ std::vector<Entry> entriesBeforeTerminator(const VocabFile& file, int minimum, i
 
 std::vector<Entry> firstFileWords(const VocabFile& file, Report& report);
 
+// The three files of FOLDER (Frasi, Parole, Parole2), each read as bytes, by the program's reader,
+// and line by line, with every rule of their format checked.
+std::array<VocabFile, 3> readFiles(const std::string& folder, Report& report);
+
 }  // namespace vocab
