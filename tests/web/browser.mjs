@@ -1,6 +1,7 @@
 // What the browser tests and the browser figures share: the Debian browser started headless with
 // a profile of its own, a static server for the page on 127.0.0.1, the page's screen read back
 // as the replay runner's report, and the native replay runner.
+import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { accessSync, constants, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -104,6 +105,24 @@ export function browserAndPage(folder) {
     await session.server?.close();
   });
   return session;
+}
+
+// A new tab with the page at ADDRESS, PREPARE and then the page's watcher set up before the page
+// starts, once the title's countdown is drawn.
+export async function openAtCountdown(browser, address, prepare, timeout = 30_000) {
+  const opened = await openPage(browser, address, async (tab) => {
+    await prepare?.(tab);
+    await watchPage(tab);
+  });
+  await opened.tab.waitForFunction(() => globalThis.watched.countdownShown !== null,
+    { timeout, polling: 20 });
+  return opened;
+}
+
+// Closes the tab, which must have met no policy violation, script error or missing file.
+export async function closeClean({ tab, problems }) {
+  assert.deepEqual(problems, []);
+  await tab.close();
 }
 
 export function scriptedAddress(base, options) {

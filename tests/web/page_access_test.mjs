@@ -15,7 +15,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { browserAndPage, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
+import { browserAndPage, closeClean, openAtCountdown, pageStatus, servePage, waitForState, watched } from "./browser.mjs";
 
 const { VM_SOURCE_DIR, VM_WEB_PAGE } = process.env;
 const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -36,20 +36,11 @@ async function watchShifts(tab) {
   });
 }
 
-async function open(prepare, address = session.server.url) {
-  const opened = await openPage(session.browser, address, async (tab) => {
+const open = (prepare, address = session.server.url) =>
+  openAtCountdown(session.browser, address, async (tab) => {
     await prepare?.(tab);
     await watchShifts(tab);
-    await watchPage(tab);
   });
-  await opened.tab.waitForFunction(() => globalThis.watched.countdownShown !== null, WAIT);
-  return opened;
-}
-
-async function closeClean({ tab, problems }) {
-  assert.deepEqual(problems, []);
-  await tab.close();
-}
 
 const rowsOf = (tab) => tab.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent));
 const waitForRow = (tab, text) => tab.waitForFunction((wanted) => [...document.querySelectorAll("#screen .row")]

@@ -13,7 +13,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { browserAndPage, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
+import { browserAndPage, closeClean, openAtCountdown, openPage, pageStatus, servePage, waitForState, watched, watchPage } from "./browser.mjs";
 
 const { VM_SOURCE_DIR, VM_WEB_PAGE } = process.env;
 
@@ -40,20 +40,7 @@ async function keysTaken(tab) {
 }
 
 // A new tab with the page, watched from its start, once the title's countdown is drawn.
-async function openAtTitle(prepare) {
-  const opened = await openPage(session.browser, session.server.url, async (tab) => {
-    await prepare?.(tab);
-    await watchPage(tab);
-  });
-  await opened.tab.waitForFunction(() => globalThis.watched.countdownShown !== null, WAIT);
-  return opened;
-}
-
-// Closes the tab, which must have met no policy violation, script error or missing file.
-async function closeClean({ tab, problems }) {
-  assert.deepEqual(problems, []);
-  await tab.close();
-}
+const openAtTitle = (prepare) => openAtCountdown(session.browser, session.server.url, prepare);
 
 // Waits until row 1 shows the menu, or the menu with the given item.
 async function waitForMenu(tab, item = "") {
