@@ -78,14 +78,6 @@ std::string closingReportOf(const Program& program, const FatalStop& stop) {
     return report;
 }
 
-// Ends the run at a fatal stop: its report for standard error kept, the screen's report written
-// and its key awaited. The run fails whatever the user answers.
-int endAtFatalStop(Program& program, Devices& devices, const FatalStop& stop) {
-    program.closingReport = closingReportOf(program, stop);
-    reportFatalStop(program.console, devices, stop);
-    return kStatusFailure;
-}
-
 }  // namespace
 
 int runProgram(Program& program, Devices& devices) {
@@ -93,12 +85,16 @@ int runProgram(Program& program, Devices& devices) {
         runStartUp(program, devices);
         while (runPoemCycle(program) == MenuOutcome::newPoem) {}
     } catch (const FatalStop& stop) {
-        return endAtFatalStop(program, devices, stop);
+        program.closingReport = closingReportOf(program, stop);
+        reportFatalStop(program.console, devices, stop);
+        return kStatusFailure;  // whatever the user answers to the report
     } catch (const std::bad_alloc&) {
         // What ran out is free again once unwound, which leaves plenty for the report.
-        return endAtFatalStop(program, devices,
-                              FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
-                                        FatalPlace::outOfMemory});
+        const FatalStop stop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
+                             FatalPlace::outOfMemory};
+        program.closingReport = closingReportOf(program, stop);
+        reportFatalStop(program.console, devices, stop);
+        return kStatusFailure;  // whatever the user answers to the report
     }
     // The devices finish the print job when the program ends, once the screen is given back.
     program.closingReport =
