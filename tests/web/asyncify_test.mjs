@@ -104,6 +104,7 @@ async function program() {
     invoked.set(unescapeName(func[1].slice(1)), `${params.split(" ").slice(1).join(" ")} -> ${results}`);
   }
   const calls = new Map();  // function name: its calls, each {name} or a call through a pointer
+  const catching = new Set();  // the functions that call through invoke_*, where a throw is caught
   const types = new Map();  // function name: its signature
   for (const body of stdout.split(/\n (?=\(func )/).slice(1)) {
     const [func] = parse(body);
@@ -130,7 +131,10 @@ async function program() {
       if (!Array.isArray(node)) return;
       if (node[0] === "call") {
         const callee = unescapeName(node[1].slice(1));
-        if (invoked.has(callee)) found.push(...through(node[2], invoked.get(callee)));
+        if (invoked.has(callee)) {
+          catching.add(name);
+          found.push(...through(node[2], invoked.get(callee)));
+        }
         else found.push({ name: callee });
       } else if (node[0] === "call_indirect") {
         found.push(...through(node.at(-1), signatureOfTypeName(node[1][1])));
@@ -140,7 +144,7 @@ async function program() {
     func.forEach(walk);
     calls.set(name, found);
   }
-  return { table, memory, calls, types };
+  return { table, memory, calls, types, catching };
 }
 
 // The slots at which each function of the table stands in the tables of virtual functions in
@@ -198,11 +202,20 @@ test("every function that can be on the stack during a wait is rewritten for it"
     .split("\n").map((line) => line.trim()).filter((line) => line !== "");
   const waiting = functionsThatWait(await program());
   // The devices' waits and the program's loops are found, or the analysis found nothing.
-  const KNOWN = ["vm::BrowserDevices::pollKey()", "vm::readKey(vm::Console&)", "vm::runMenu(",
+  const KNOWN = ["vm::BrowserDevices::pollKey()", "vm::readKey(vm::Console&)", "vm::runPoemCycle(",
     "vm::reportFatalStop(", "main"];
   for (const known of KNOWN) {
     assert.ok([...waiting].some((name) => name.startsWith(known)), `${known} was not found to wait`);
   }
   const uncovered = [...waiting].filter((name) => !patterns.some((pattern) => matches(pattern, name)));
   assert.deepEqual(uncovered, [], "functions that can wait and are not in asyncify_stack.txt");
+});
+
+// The page's program keeps the handlers of the two functions that meet its exceptions, and of no
+// other: runProgram, where a fatal stop gives its report, and main, where a scripted run's polls
+// end. A handler lost (a function renamed, its name in web/CMakeLists.txt left behind) would let
+// the throw end the page's program instead.
+test("only runProgram and main catch the exceptions that cross the page's program", async () => {
+  const { catching } = await program();
+  assert.deepEqual([...catching].sort(), ["main", "vm::runProgram(vm::Program&, vm::Devices&)"]);
 });
