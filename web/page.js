@@ -51,20 +51,28 @@
   const args = OPTIONS.flatMap((name) => query.getAll(name).flatMap((value) => ["--" + name, value]));
   const scripted = args.length > 0;
 
-  // High contrast: the switch, remembered on this device, or the system's wish.
-  function showContrast(on) {
-    document.documentElement.classList.toggle("contrast", on);
-    contrast.checked = on || matchMedia("(prefers-contrast: more)").matches;
+  // High contrast is the page's first choice. The reader may turn it off to see the screen's
+  // own palette, which is then remembered on this device; the system's wish for more contrast
+  // keeps it on, and the switch, shown on, cannot be turned off while the system asks for it.
+  const moreContrast = matchMedia("(prefers-contrast: more)");
+  let paletteChosen = false;
+  function showContrast() {
+    document.documentElement.classList.toggle("palette", paletteChosen);
+    contrast.checked = !paletteChosen || moreContrast.matches;
+    contrast.disabled = moreContrast.matches;
   }
   try {
-    showContrast(localStorage.getItem(CONTRAST_KEY) === "on");
+    paletteChosen = localStorage.getItem(CONTRAST_KEY) === "off";
   } catch {
-    showContrast(false);
+    // nothing remembered: high contrast
   }
+  showContrast();
+  moreContrast.addEventListener("change", showContrast);
   contrast.addEventListener("change", () => {
-    showContrast(contrast.checked);
+    paletteChosen = !contrast.checked;
+    showContrast();
     try {
-      localStorage.setItem(CONTRAST_KEY, contrast.checked ? "on" : "off");
+      localStorage.setItem(CONTRAST_KEY, paletteChosen ? "off" : "on");
     } catch {
       // not remembered: the switch holds for this visit
     }
