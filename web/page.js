@@ -1,4 +1,5 @@
-// The page around the program: it fetches the program and the vocabulary, draws the screen rows
+// The page around the program: it takes the program and the vocabulary that boot.js asked for
+// (and fetches again a vocabulary file that did not come), draws the screen rows
 // the program sends, shows the screen's text again for reading and for screen readers, turns key
 // events into the program's keys, rings the bell, fills the print area and, when the program
 // has ended, offers to start it again. The program itself, in WebAssembly, calls the methods of
@@ -7,7 +8,9 @@
 
 (() => {
   const ROWS = 25;
-  const VOCABULARY = ["Frasi", "Parole", "Parole2"];
+  // The vocabulary's names, and what boot.js started at the top of the page: the vocabulary's
+  // responses and the program's compilation.
+  const { vocabulary: VOCABULARY, responses: FIRST_RESPONSES, program: FIRST_PROGRAM } = globalThis.versimacchinatoreBoot;
   // The address's options, with the replay runner's meanings; any of them makes a scripted run.
   const OPTIONS = ["clock", "tick", "key", "max-polls"];
   const BELL_HERTZ = 880;
@@ -226,12 +229,12 @@
     restart.focus();
   }
 
-  // A vocabulary file's bytes, or the reason why it did not come (the program then reports the
-  // file as missing, as it would on a disk).
-  // again: the file failed before, so no copy that the browser may hold is taken.
-  async function fetchVocabularyFile(name, again) {
+  // The i-th vocabulary file's bytes, or the reason why it did not come (the program then reports
+  // the file as missing, as it would on a disk): the first time from the response that boot.js
+  // asked for, and again, after a failure, with no copy that the browser may hold.
+  async function fetchVocabularyFile(i, again) {
     try {
-      const response = await fetch("DATI/" + name, again ? { cache: "no-cache" } : {});
+      const response = await (again ? fetch("DATI/" + VOCABULARY[i], { cache: "no-cache" }) : FIRST_RESPONSES[i]);
       if (!response.ok) return { reason: `HTTP ${response.status}${response.statusText ? " " + response.statusText : ""}` };
       return { bytes: new Uint8Array(await response.arrayBuffer()) };
     } catch {
@@ -242,7 +245,7 @@
   // Fetches the files that are still missing; says beside the grid which did not come, and why.
   async function fetchVocabulary() {
     const files = await Promise.all(VOCABULARY.map((name, i) =>
-      (vocabulary?.[i] ? { bytes: vocabulary[i] } : fetchVocabularyFile(name, vocabulary !== null))));
+      (vocabulary?.[i] ? { bytes: vocabulary[i] } : fetchVocabularyFile(i, vocabulary !== null))));
     vocabulary = files.map((file) => file.bytes ?? null);
     const failed = files.flatMap((file, i) => (file.reason ? [`DATI/${VOCABULARY[i]} (${file.reason})`] : []));
     fault.textContent = failed.length === 1
@@ -253,7 +256,7 @@
 
   async function compileProgram() {
     try {
-      return await WebAssembly.compileStreaming(fetch("versimacchinatore.wasm"));
+      return await FIRST_PROGRAM;
     } catch {
       // A host that does not name the file's type: compiled from its bytes instead.
       const response = await fetch("versimacchinatore.wasm");
@@ -315,9 +318,11 @@
     await start();
   });
 
-  // The page keeps working without the network once it has been loaded.
-  if ("serviceWorker" in navigator && !scripted) {
-    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+  // The page keeps working without the network once it has been loaded. The worker is
+  // registered once the program has drawn its first screen and waits: its first fetches of every
+  // file of the page would otherwise come in the way of the page's own.
+  function keepForOffline() {
+    if ("serviceWorker" in navigator && !scripted) navigator.serviceWorker.register("sw.js").catch(() => {});
   }
 
   Promise.all([compileProgram(), fetchVocabulary()])
@@ -325,5 +330,6 @@
       compiled = program;
       return start();
     })
+    .then(keepForOffline)
     .catch((error) => offerRestart("Il programma non si è potuto caricare: " + error));
 })();
