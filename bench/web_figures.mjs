@@ -9,9 +9,9 @@ import { gzipSync } from "node:zlib";
 
 import { launchBrowser, openPage, servePage, watched, watchPage } from "../tests/web/browser.mjs";
 
-// What a visitor fetches before the title: the page, its scripts and style sheet, the program.
-// The service worker comes after the page has loaded, and is shown apart.
-const PAGE_FILES = ["index.html", "keys.js", "page.js", "page.css", "versimacchinatore.js", "versimacchinatore.wasm"];
+// What a visitor fetches before the title: the page, with its scripts and style sheet inside it,
+// and the program. The service worker comes after the program has started, and is shown apart.
+const PAGE_FILES = ["index.html", "versimacchinatore.wasm"];
 const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // The figures of the page before it had a reading view, a service worker and a size budget
 // (html + js + css + wasm, and the title's time on this machine), and of the page with them

@@ -1,4 +1,5 @@
-// The page around the program: it fetches the program and the vocabulary, draws the screen rows
+// The page around the program: it takes the program and the vocabulary that boot.js asked for
+// (and fetches again a vocabulary file that did not come), draws the screen rows
 // the program sends, shows the screen's text again for reading and for screen readers, turns key
 // events into the program's keys, rings the bell, fills the print area and, when the program
 // has ended, offers to start it again. The program itself, in WebAssembly, calls the methods of
@@ -7,7 +8,9 @@
 
 (() => {
   const ROWS = 25;
-  const VOCABULARY = ["Frasi", "Parole", "Parole2"];
+  // The vocabulary's names, and what boot.js started at the top of the page: the vocabulary's
+  // responses and the program's compilation.
+  const { vocabulary: VOCABULARY, responses: FIRST_RESPONSES, program: FIRST_PROGRAM } = globalThis.versimacchinatoreBoot;
   // The address's options, with the replay runner's meanings; any of them makes a scripted run.
   const OPTIONS = ["clock", "tick", "key", "max-polls"];
   const BELL_HERTZ = 880;
@@ -51,20 +54,28 @@
   const args = OPTIONS.flatMap((name) => query.getAll(name).flatMap((value) => ["--" + name, value]));
   const scripted = args.length > 0;
 
-  // High contrast: the switch, remembered on this device, or the system's wish.
-  function showContrast(on) {
-    document.documentElement.classList.toggle("contrast", on);
-    contrast.checked = on || matchMedia("(prefers-contrast: more)").matches;
+  // High contrast is the page's first choice. The reader may turn it off to see the screen's
+  // own palette, which is then remembered on this device; the system's wish for more contrast
+  // keeps it on, and the switch, shown on, cannot be turned off while the system asks for it.
+  const moreContrast = matchMedia("(prefers-contrast: more)");
+  let paletteChosen = false;
+  function showContrast() {
+    document.documentElement.classList.toggle("palette", paletteChosen);
+    contrast.checked = !paletteChosen || moreContrast.matches;
+    contrast.disabled = moreContrast.matches;
   }
   try {
-    showContrast(localStorage.getItem(CONTRAST_KEY) === "on");
+    paletteChosen = localStorage.getItem(CONTRAST_KEY) === "off";
   } catch {
-    showContrast(false);
+    // nothing remembered: high contrast
   }
+  showContrast();
+  moreContrast.addEventListener("change", showContrast);
   contrast.addEventListener("change", () => {
-    showContrast(contrast.checked);
+    paletteChosen = !contrast.checked;
+    showContrast();
     try {
-      localStorage.setItem(CONTRAST_KEY, contrast.checked ? "on" : "off");
+      localStorage.setItem(CONTRAST_KEY, paletteChosen ? "off" : "on");
     } catch {
       // not remembered: the switch holds for this visit
     }
@@ -218,12 +229,12 @@
     restart.focus();
   }
 
-  // A vocabulary file's bytes, or the reason why it did not come (the program then reports the
-  // file as missing, as it would on a disk).
-  // again: the file failed before, so no copy that the browser may hold is taken.
-  async function fetchVocabularyFile(name, again) {
+  // The i-th vocabulary file's bytes, or the reason why it did not come (the program then reports
+  // the file as missing, as it would on a disk): the first time from the response that boot.js
+  // asked for, and again, after a failure, with no copy that the browser may hold.
+  async function fetchVocabularyFile(i, again) {
     try {
-      const response = await fetch("DATI/" + name, again ? { cache: "no-cache" } : {});
+      const response = await (again ? fetch("DATI/" + VOCABULARY[i], { cache: "no-cache" }) : FIRST_RESPONSES[i]);
       if (!response.ok) return { reason: `HTTP ${response.status}${response.statusText ? " " + response.statusText : ""}` };
       return { bytes: new Uint8Array(await response.arrayBuffer()) };
     } catch {
@@ -234,7 +245,7 @@
   // Fetches the files that are still missing; says beside the grid which did not come, and why.
   async function fetchVocabulary() {
     const files = await Promise.all(VOCABULARY.map((name, i) =>
-      (vocabulary?.[i] ? { bytes: vocabulary[i] } : fetchVocabularyFile(name, vocabulary !== null))));
+      (vocabulary?.[i] ? { bytes: vocabulary[i] } : fetchVocabularyFile(i, vocabulary !== null))));
     vocabulary = files.map((file) => file.bytes ?? null);
     const failed = files.flatMap((file, i) => (file.reason ? [`DATI/${VOCABULARY[i]} (${file.reason})`] : []));
     fault.textContent = failed.length === 1
@@ -245,7 +256,7 @@
 
   async function compileProgram() {
     try {
-      return await WebAssembly.compileStreaming(fetch("versimacchinatore.wasm"));
+      return await FIRST_PROGRAM;
     } catch {
       // A host that does not name the file's type: compiled from its bytes instead.
       const response = await fetch("versimacchinatore.wasm");
@@ -307,9 +318,11 @@
     await start();
   });
 
-  // The page keeps working without the network once it has been loaded.
-  if ("serviceWorker" in navigator && !scripted) {
-    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+  // The page keeps working without the network once it has been loaded. The worker is
+  // registered once the program has drawn its first screen and waits: its first fetches of every
+  // file of the page would otherwise come in the way of the page's own.
+  function keepForOffline() {
+    if ("serviceWorker" in navigator && !scripted) navigator.serviceWorker.register("sw.js").catch(() => {});
   }
 
   Promise.all([compileProgram(), fetchVocabulary()])
@@ -317,5 +330,6 @@
       compiled = program;
       return start();
     })
+    .then(keepForOffline)
     .catch((error) => offerRestart("Il programma non si è potuto caricare: " + error));
 })();

@@ -3,10 +3,10 @@
 // network starts the program; a new version fills a cache of its own and drops the old ones.
 "use strict";
 
-const VERSION = "@VM_PAGE_VERSION@";  // a digest of the page's files, set when it is built
+// Both set when the page is built: a digest of the page's files, and the list of them.
+const VERSION = "@VM_PAGE_VERSION@";
 const CACHE = "versimacchinatore-" + VERSION;
-const FILES = ["./", "index.html", "page.css", "keys.js", "page.js", "versimacchinatore.js", "versimacchinatore.wasm",
-  "manifest.webmanifest", "icon-192.png", "icon-512.png", "DATI/Frasi", "DATI/Parole", "DATI/Parole2"];
+const FILES = ["./", @VM_PAGE_FILES@];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

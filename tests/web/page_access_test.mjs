@@ -1,10 +1,11 @@
 // The page for every reader, in headless Chromium in real time: window sizes from a phone to a
 // large desktop and a 200 % zoom (the grid whole, the type readable or the reading view shown,
 // the buttons large and apart, nothing cut off, no horizontal scroll, no layout shift); the
-// grid's type growing with the zoom; no serious accessibility fault (axe-core) with high
-// contrast; what screen readers are told; the keys the page leaves to the browser and those it
-// takes; the buttons and the keyboard; a vocabulary file that does not come; a reload with no
-// network, and a new version that replaces the files kept; the print before any print command.
+// grid's type growing with the zoom; no serious accessibility fault (axe-core) with the page's
+// own high contrast and with the system's; the switch that brings back the screen's own palette;
+// what screen readers are told; the keys the page leaves to the browser and those it takes; the
+// buttons and the keyboard; a vocabulary file that does not come; a reload with no network, and
+// a new version that replaces the files kept; the print before any print command.
 // Waits poll the page with a deadline.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -41,6 +42,28 @@ const open = (prepare, address = session.server.url) =>
     await prepare?.(tab);
     await watchShifts(tab);
   });
+
+// The same in a browser context of its own, whose storage starts empty and is dropped with it:
+// what the page remembers on the device stays in it. Returns the context too, for closing.
+async function openAlone(prepare) {
+  const context = await session.browser.createBrowserContext();
+  const opened = await openAtCountdown(context, session.server.url, async (tab) => {
+    await prepare?.(tab);
+    await watchShifts(tab);
+  });
+  return { ...opened, context };
+}
+
+// Runs a test's body on a tab opened alone, closing the tab and its context after it.
+async function alone(prepare, body) {
+  const opened = await openAlone(prepare);
+  try {
+    await body(opened.tab);
+    await closeClean(opened);
+  } finally {
+    await opened.context.close();
+  }
+}
 
 const rowsOf = (tab) => tab.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent));
 const waitForRow = (tab, text) => tab.waitForFunction((wanted) => [...document.querySelectorAll("#screen .row")]
@@ -179,58 +202,133 @@ async function seriousFaults(tab) {
   return faults;
 }
 
-// The contrast on black of the colour each of the program's colours 1 to 15 is drawn in.
-function paletteContrast(tab) {
+// The colour each of the program's colours 0 to 15 is drawn in, as the browser computes it.
+function palette(tab) {
   return tab.evaluate(() => {
-    const luminance = (css) => {
-      const [r, g, b] = css.match(/\d+/g).map(Number).map((c) => {
-        const s = c / 255;
-        return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-      });
-      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    };
     const probe = document.createElement("span");
     document.getElementById("rows").append(probe);
-    const ratios = [];
-    for (let c = 1; c < 16; ++c) {
+    const colours = [];
+    for (let c = 0; c < 16; ++c) {
       probe.className = "c" + c;
-      ratios.push((luminance(getComputedStyle(probe).color) + 0.05) / 0.05);
+      colours.push(getComputedStyle(probe).color);
     }
     probe.remove();
-    return ratios;
+    return colours;
   });
 }
 
+// The contrast on black of a colour as the browser computes it ("rgb(r, g, b)").
+function contrastOnBlack(css) {
+  const [r, g, b] = css.match(/\d+/g).map(Number).map((c) => {
+    const s = c / 255;
+    return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+  });
+  return (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
+}
+
+// The PC text screen's 16 colours, as the terminal shows them.
+const PC_PALETTE = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+  "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"]
+  .map((hex) => `rgb(${[1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16)).join(", ")})`);
+const DARK = [1, 4, 5, 6, 8, 9];
+const CONTRAST_KEY = "versimacchinatore-contrast";
+
+// The switch as the reader sees it: on or off, and whether it can be changed.
+const contrastSwitch = (tab) => tab.$eval("#contrast", (box) => ({ on: box.checked, fixed: box.disabled }));
+
+async function assertHighContrast(tab) {
+  const colours = await palette(tab);
+  for (const [c, colour] of colours.entries()) {
+    if (c === 0) continue;
+    const ratio = contrastOnBlack(colour);
+    assert.ok(ratio >= 4.5, `colour ${c} is ${ratio.toFixed(2)}:1 on black`);
+  }
+  // Only the dark colours are drawn lighter.
+  for (const [c, colour] of colours.entries()) {
+    if (DARK.includes(c)) assert.notEqual(colour, PC_PALETTE[c], `colour ${c}`);
+    else assert.equal(colour, PC_PALETTE[c], `colour ${c}`);
+  }
+}
+
+// The system's wish for more contrast, from now on or (with "") no longer; the wish lasts while
+// the session lives, so a tab keeps one.
+const contrastSessions = new WeakMap();
+async function wishContrast(tab, value = "more") {
+  if (!contrastSessions.has(tab)) contrastSessions.set(tab, await tab.createCDPSession());
+  await contrastSessions.get(tab).send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-contrast", value }] });
+}
+// The reader turned the high contrast off on an earlier visit.
+const paletteRemembered = (tab) => tab.evaluateOnNewDocument((key) => localStorage.setItem(key, "off"), CONTRAST_KEY);
+
 const CONTRAST = [
-  { name: "the page's contrast switch", prepare: undefined, switchOn: true },
-  { name: "the system's wish for more contrast",
-    prepare: async (tab) => (await tab.createCDPSession()).send("Emulation.setEmulatedMedia",
-      { features: [{ name: "prefers-contrast", value: "more" }] }) },
+  { name: "the page as it opens", prepare: undefined, fixed: false },
+  { name: "the system's wish for more contrast, though the reader had turned it off",
+    prepare: async (tab) => {
+      await wishContrast(tab);
+      await paletteRemembered(tab);
+    },
+    fixed: true },
 ];
-for (const { name, prepare, switchOn } of CONTRAST) {
+for (const { name, prepare, fixed } of CONTRAST) {
   test(`no serious accessibility fault on the title, a poem, colour mode and the end, with ${name}`, async () => {
-    const opened = await open(async (tab) => {
+    await alone(async (tab) => {
       await prepare?.(tab);
       await tab.setViewport({ width: 1280, height: 800 });
+    }, async (tab) => {
+      assert.deepEqual(await contrastSwitch(tab), { on: true, fixed }, "the switch does not show high contrast");
+      await assertHighContrast(tab);
+      assert.deepEqual(await seriousFaults(tab), [], "on the title");
+      await toMenu(tab);
+      assert.deepEqual(await seriousFaults(tab), [], "on a poem");
+      await tab.keyboard.press("c");
+      await tab.waitForFunction(() => document.querySelectorAll("#screen .row")[2].querySelector(".c12") !== null, WAIT);
+      assert.deepEqual(await seriousFaults(tab), [], "in colour mode");
+      await tab.keyboard.press("2");
+      await waitForState(tab, "ended");
+      assert.deepEqual(await seriousFaults(tab), [], "on the end screen");
     });
-    const { tab } = opened;
-    if (switchOn) await tab.click("#contrast");
-    assert.equal(await tab.$eval("#contrast", (box) => box.checked), true, "the switch does not show high contrast");
-    for (const [c, ratio] of (await paletteContrast(tab)).entries()) {
-      assert.ok(ratio >= 4.5, `colour ${c + 1} is ${ratio.toFixed(2)}:1 on black`);
-    }
-    assert.deepEqual(await seriousFaults(tab), [], "on the title");
-    await toMenu(tab);
-    assert.deepEqual(await seriousFaults(tab), [], "on a poem");
-    await tab.keyboard.press("c");
-    await tab.waitForFunction(() => document.querySelectorAll("#screen .row")[2].querySelector(".c12") !== null, WAIT);
-    assert.deepEqual(await seriousFaults(tab), [], "in colour mode");
-    await tab.keyboard.press("2");
-    await waitForState(tab, "ended");
-    assert.deepEqual(await seriousFaults(tab), [], "on the end screen");
-    await closeClean(opened);
   });
 }
+
+test("the contrast switch turned off shows the screen's own palette, and the page remembers it", async () => {
+  await alone(undefined, async (tab) => {
+    await tab.click("#contrast");
+    assert.deepEqual(await contrastSwitch(tab), { on: false, fixed: false });
+    assert.deepEqual(await palette(tab), PC_PALETTE);
+    // The title's prompt, which the program writes in colour 4, in that colour's own red.
+    const prompt = await tab.evaluate(() => {
+      const cell = document.querySelector("#screen .c4");
+      return cell === null ? null : getComputedStyle(cell).color;
+    });
+    assert.equal(prompt, PC_PALETTE[4]);
+
+    // The next visit on this device opens with the palette; turned on again, the lighter shades.
+    await tab.reload();
+    await tab.waitForFunction(() => globalThis.versimacchinatore?.state === "running", WAIT);
+    assert.deepEqual(await contrastSwitch(tab), { on: false, fixed: false });
+    assert.deepEqual(await palette(tab), PC_PALETTE);
+    await tab.click("#contrast");
+    assert.deepEqual(await contrastSwitch(tab), { on: true, fixed: false });
+    await assertHighContrast(tab);
+    await tab.reload();
+    await tab.waitForFunction(() => globalThis.versimacchinatore?.state === "running", WAIT);
+    assert.deepEqual(await contrastSwitch(tab), { on: true, fixed: false });
+  });
+});
+
+test("the system's wish for more contrast keeps the lighter shades while it lasts", async () => {
+  await alone(paletteRemembered, async (tab) => {
+    assert.deepEqual(await contrastSwitch(tab), { on: false, fixed: false });
+    assert.deepEqual(await palette(tab), PC_PALETTE);
+    await wishContrast(tab);
+    await tab.waitForFunction(() => document.getElementById("contrast").checked, WAIT);
+    assert.deepEqual(await contrastSwitch(tab), { on: true, fixed: true });
+    await assertHighContrast(tab);
+    await wishContrast(tab, "");
+    await tab.waitForFunction(() => !document.getElementById("contrast").checked, WAIT);
+    assert.deepEqual(await palette(tab), PC_PALETTE, "the reader's choice did not come back");
+  });
+});
 
 test("screen readers: one heading, the grid hidden in favour of its text, each poem told line by line, each mode's change and the end told", async () => {
   const opened = await open();
