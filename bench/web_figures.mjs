@@ -16,9 +16,11 @@ const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // The figures of the page before it had a reading view, a service worker and a size budget
 // (html + js + css + wasm, and the title's time on this machine), and of the page with them
 // before it was built for size as a whole (optimised at the link, its scripts and style sheet
-// minified, no scanf or printf in the program), shown beside the new ones.
+// minified, no scanf or printf in the program), and its size before the program lost its
+// exception handlers and run-time types, shown beside the new ones.
 const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const FIRST_ROUND = { size: "74.2 KB", title: "100 to 116 ms" };
+const SECOND_ROUND = { size: "49.2 KB" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
@@ -44,7 +46,7 @@ const gzipped = (file) => gzipSync(readFileSync(path.join(folder, file)), { leve
 const sizes = PAGE_FILES.map(gzipped);
 for (const [i, file] of PAGE_FILES.entries()) console.log(`gzip ${file}: ${sizes[i]} bytes`);
 for (const file of AFTER_LOAD) console.log(`gzip ${file}: ${gzipped(file)} bytes, fetched after the page has loaded`);
-figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: ${BEFORE.size}; with the reading view, before the size work: ${FIRST_ROUND.size})`,
+figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: ${BEFORE.size}; with the reading view, before the size work: ${FIRST_ROUND.size}; with exception handlers: ${SECOND_ROUND.size})`,
   (sizes.reduce((a, b) => a + b) / 1000).toFixed(1), "KB", undefined, 40);
 
 const server = await servePage(folder);
