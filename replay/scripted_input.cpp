@@ -16,7 +16,7 @@ std::string ScriptedInput::pollKey() {
     for (auto it = first; it != last; ++it) queue_.push_back(it->second);
     if (queue_.empty()) return {};
     std::string key = std::move(queue_.front());
-    queue_.pop_front();
+    queue_.erase(queue_.begin());
     return key;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vm {
 
@@ -46,9 +46,11 @@ public:
 
 private:
     ReplayScript script_;
-    std::deque<std::string> queue_;  // keys pressed and not yet taken, oldest first
-    long polls_ = 0;                 // key polls made
-    long readings_ = 0;              // clock readings taken
+    // Keys pressed and not yet taken, oldest first: seldom more than one, for which a vector is
+    // the smallest code (the browser's program runs it too).
+    std::vector<std::string> queue_;
+    long polls_ = 0;     // key polls made
+    long readings_ = 0;  // clock readings taken
 };
 
 }  // namespace vm
