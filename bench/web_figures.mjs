@@ -17,8 +17,11 @@ const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // (html + js + css + wasm, and the title's time on this machine), and of the page with them
 // before it was built for size as a whole (optimised at the link, its scripts and style sheet
 // minified, no scanf or printf in the program), shown beside the new ones.
+// The title's time too of the page before its scripts and style sheet went inside it (each its
+// own file, fetched once the page was read, the program's fetch started by a preload).
 const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const FIRST_ROUND = { size: "74.2 KB", title: "100 to 116 ms" };
+const FILES_APART = { title: "133 to 142 ms" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
@@ -51,6 +54,11 @@ const server = await servePage(folder);
 const browser = await launchBrowser();
 try {
   const titles = [];
+  // Where the time goes, from the navigation: the page received and read, the program compiled
+  // with the vocabulary there, the program's first wait (its first screen drawn; the countdown
+  // comes after its first 10 ms poll).
+  const MOMENTS = ["page received", "page read", "program ready", "program waits"];
+  const moments = MOMENTS.map(() => []);
   for (let i = 0; i < LOADS; ++i) {
     const { tab } = await openPage(browser, server.url, async (page) => {
       await page.setCacheEnabled(false);
@@ -58,10 +66,18 @@ try {
     });
     await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });
     titles.push((await watched(tab)).countdownShown);
+    const seen = await tab.evaluate(() => {
+      const [navigation] = performance.getEntriesByType("navigation");
+      const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+      return [navigation.responseEnd, navigation.domInteractive, mark("versimacchinatore-ready"),
+        mark("versimacchinatore-waits")];
+    });
+    seen.forEach((at, m) => moments[m].push(at));
     await tab.close();
   }
   console.log(`navigation to title, ms: ${titles.map((t) => t.toFixed(1)).join(" ")}`);
-  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title})`,
+  console.log(`medians from the navigation, ms: ${MOMENTS.map((name, m) => `${name} ${median(moments[m]).toFixed(1)}`).join(", ")}, title ${median(titles).toFixed(1)}`);
+  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${FILES_APART.title})`,
     median(titles).toFixed(1), "ms", undefined, 60);
 
   const { tab } = await openPage(browser, server.url, watchPage);
