@@ -1,8 +1,10 @@
 // The rhyme sets: a seed word, a suffix length, a walk of the word list with random strides, and
 // the shuffled words handed to a stanza's lines.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "composer/composer.h"
 #include "runtime/fatal.h"
@@ -18,16 +20,28 @@ constexpr double kMostRhymeAttempts = 10'000;
 // other positions in the list holding a different word of at least that length with the same
 // last `least` characters.
 bool rhymeSetPossible(const WordList& words, std::size_t least) {
-    std::unordered_map<std::string_view, int> perEnding;
-    std::unordered_map<std::string_view, int> perWord;
+    // Each word long enough beside its ending, sorted: the words of an ending stand together, and
+    // among them the copies of a word.
+    std::vector<std::pair<std::string_view, std::string_view>> byEnding;
     for (int p = 1; p <= words.wordCount; ++p) {
-        const std::string& word = words.text[static_cast<std::size_t>(p)];
-        if (word.size() < least) continue;
-        ++perEnding[std::string_view(word).substr(word.size() - least)];
-        ++perWord[word];
+        const std::string_view word = words.text[static_cast<std::size_t>(p)];
+        if (word.size() >= least) byEnding.emplace_back(word.substr(word.size() - least), word);
     }
-    for (const auto& [word, copies] : perWord) {
-        if (perEnding[word.substr(word.size() - least)] - copies >= 4) return true;
+    std::sort(byEnding.begin(), byEnding.end());
+    const auto runEnd = [&](auto from, auto to, auto part) {
+        return std::find_if(from, to,
+                            [&](const auto& entry) { return part(entry) != part(*from); });
+    };
+    const auto ending = [](const auto& entry) { return entry.first; };
+    const auto word = [](const auto& entry) { return entry.second; };
+    for (auto rhymes = byEnding.begin(); rhymes != byEnding.end();) {
+        const auto rhymesEnd = runEnd(rhymes, byEnding.end(), ending);
+        for (auto copies = rhymes; copies != rhymesEnd;) {
+            const auto copiesEnd = runEnd(copies, rhymesEnd, word);
+            if ((rhymesEnd - rhymes) - (copiesEnd - copies) >= 4) return true;
+            copies = copiesEnd;
+        }
+        rhymes = rhymesEnd;
     }
     return false;
 }

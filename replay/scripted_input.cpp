@@ -10,7 +10,7 @@ namespace vm {
 ScriptedInput::ScriptedInput(ReplayScript script) : script_(std::move(script)) {}
 
 std::string ScriptedInput::pollKey() {
-    if (polls_ >= script_.maxPolls) throw PowerOff{};
+    if (poweredOff()) throw PowerOff{};
     ++polls_;
     auto [first, last] = script_.keys.equal_range(polls_);
     for (auto it = first; it != last; ++it) queue_.push_back(it->second);
@@ -21,7 +21,7 @@ std::string ScriptedInput::pollKey() {
 }
 
 long ScriptedInput::idlePolls(long most) {
-    if (polls_ >= script_.maxPolls) throw PowerOff{};
+    if (poweredOff()) throw PowerOff{};
     if (!queue_.empty()) return 0;
     long empty = std::min(most, script_.maxPolls - polls_);
     auto next = script_.keys.upper_bound(polls_);

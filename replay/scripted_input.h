@@ -35,6 +35,8 @@ public:
     long pollsUntilClockMoves(std::int32_t hundredths) const;
     // The next reading of the scripted clock, in hundredths since midnight.
     std::int32_t clockHundredths();
+    // Whether the script's polls are spent: the next key poll or idle polls power off.
+    bool poweredOff() const { return polls_ >= script_.maxPolls; }
     // Throws away the keys pressed but not yet taken.
     void dropWaitingKeys() { queue_.clear(); }
 

@@ -64,8 +64,16 @@ std::string fatalLocation(FatalPlace place) {
            hex4(address.offset);
 }
 
+namespace {
+FatalEnding fatalEnding = nullptr;
+}  // namespace
+
+void setFatalEnding(FatalEnding ending) { fatalEnding = ending; }
+
 void fatalStop(const std::string& message, FatalPlace place) {
-    throw FatalStop{message, fatalLocation(place), place};
+    FatalStop stop{message, fatalLocation(place), place};
+    if (fatalEnding != nullptr) fatalEnding(stop);
+    throw stop;
 }
 
 }  // namespace vm

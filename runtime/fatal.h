@@ -1,5 +1,6 @@
 // The fatal stop: every error of the program ends here. Raising it unwinds to the program's entry
-// point, which writes the report on the console, waits for a key and ends the program.
+// point, which writes the report on the console, waits for a key and ends the program (a program
+// that catches no exceptions sets a fatal ending that does the same).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,13 @@ struct FatalStop {
 // characters, " at address ", then segment and offset as four hex digits each.
 std::string fatalLocation(FatalPlace place);
 
+// Raises the fatal stop: throws it, or hands it to the fatal ending when one is set.
 [[noreturn]] void fatalStop(const std::string& message, FatalPlace place);
+
+// How a program that catches no exceptions ends its run at a fatal stop: the browser's, whose
+// code is much smaller without the handlers. The ending takes the stop where it is raised, with
+// every function that led there still on the stack, and never returns; the stop is not thrown.
+using FatalEnding = void (*)(const FatalStop& stop);
+void setFatalEnding(FatalEnding ending);
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 #include "web/browser_devices.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <algorithm>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "device_interface/device_pace.h"
+#include "device_interface/exit_status.h"
 
 namespace vm {
 
@@ -99,6 +101,7 @@ bool BrowserDevices::counted(long pollsBefore) {
 std::string BrowserDevices::pollKey() {
     announce(drawn_);
     if (script_) {
+        if (script_->poweredOff()) finishHere(kStatusPoweredOff);
         std::string key = script_->pollKey();
         if (counted(polls_++)) emscripten_sleep(0);
         return key;
@@ -124,6 +127,7 @@ long BrowserDevices::idlePolls(long most) {
     announce(drawn_);
     const long before = polls_;
     if (script_) {
+        if (script_->poweredOff()) finishHere(kStatusPoweredOff);
         polls_ += script_->idlePolls(most);
         if (counted(before)) emscripten_sleep(0);
         return polls_ - before;
@@ -202,6 +206,11 @@ void BrowserDevices::finish(int exitStatus) {
     announce(drawn_);
     pageCounts(static_cast<double>(polls_), static_cast<double>(bells_));
     pageEnded(exitStatus);
+}
+
+void BrowserDevices::finishHere(int exitStatus) {
+    finish(exitStatus);
+    emscripten_unwind_to_js_event_loop();
 }
 
 }  // namespace vm

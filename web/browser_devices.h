@@ -2,7 +2,7 @@
 // its key events, the clock the browser's local time, the bell a short tone, the printer the
 // page's print area. Waiting hands control back to the browser (the program's loops stay as
 // they are and are resumed when the wait ends). With a script the clock and keys are the
-// replay's instead, and nothing waits.
+// replay's instead, and nothing waits; the run ends there when the script's polls are spent.
 #pragma once
 
 #include <optional>
@@ -46,6 +46,9 @@ public:
 
     // The end of the run: the page keeps the last screen and offers to start again.
     void finish(int exitStatus);
+    // The same where the run stands, in the page's program, which catches no exceptions: the
+    // program's functions are left on the stack as they are, and the stack to the browser.
+    [[noreturn]] void finishHere(int exitStatus);
 
 private:
     // Tells the page the screen's text to read, when a new one stands, and the modes.

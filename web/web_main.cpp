@@ -3,9 +3,10 @@
 // (not its --printer: the page has no files) for a scripted run, which ends on the same screen as
 // the replay runner with those options.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
-#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "device_interface/exit_status.h"
 #include "driver/program.h"
 #include "replay/replay_options.h"
+#include "runtime/fatal.h"
 #include "vocabulary/vocabulary.h"
 #include "web/browser_devices.h"
 #include "web/page_files.h"
@@ -41,7 +43,40 @@ void takePageVocabulary() {
     }
 }
 
+// The run, where the fatal report's own call finds it. The page's program catches no exceptions
+// (its code is much smaller without the handlers): where the terminal's program unwinds from a
+// fatal stop to runProgram's report, the run here leaves its stack to the browser as it stands,
+// and the report is written and waits for its key from a call of its own, which is the only
+// place besides the program's loops where the page may wait. Nothing of the run is freed, and
+// none of it needs to be: the page makes a new module to start again.
+struct Run {
+    vm::Program* program = nullptr;
+    vm::BrowserDevices* devices = nullptr;
+    std::optional<vm::FatalStop> stop;  // the fatal stop that ended the run, once there is one
+};
+Run run;
+
+// Makes the call of the fatal report once the program's stack is left.
+EM_JS(void, reportWhenStackLeft, (),
+      { setTimeout(function() { Module._endRunWithFatalReport(); }); });
+
+[[noreturn]] void endAtFatalStop(const vm::FatalStop& stop) {
+    run.stop = stop;
+    reportWhenStackLeft();
+    emscripten_unwind_to_js_event_loop();
+}
+
+// Memory that ran out anywhere is the fatal stop "Out of memory".
+void outOfMemory() { vm::fatalStop("Out of memory", vm::FatalPlace::outOfMemory); }
+
 }  // namespace
+
+// The fatal report's call: the report written and its key awaited; the run fails whatever the
+// user answers.
+extern "C" EMSCRIPTEN_KEEPALIVE void endRunWithFatalReport() {
+    vm::reportFatalStop(run.program->console, *run.devices, *run.stop);
+    run.devices->finish(vm::kStatusFailure);
+}
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -55,19 +90,14 @@ int main(int argc, char** argv) {
         }
     }
     takePageVocabulary();
-    vm::BrowserDevices devices(std::move(script));
-    int status;
-    try {
-        auto program = std::make_unique<vm::Program>();
-        devices.watchModes({&program->modes.professionalMode, &program->modes.autoMode,
-                            &program->modes.colourMode});
-        status = vm::runProgram(*program, devices);
-    } catch (const vm::PowerOff&) {
-        status = vm::kStatusPoweredOff;
-    } catch (const std::exception& error) {
-        pageRefuse(error.what());
-        status = vm::kStatusInternal;
-    }
-    devices.finish(status);
+    vm::setFatalEnding(endAtFatalStop);
+    std::set_new_handler(outOfMemory);
+    const auto devices = std::make_unique<vm::BrowserDevices>(std::move(script));
+    const auto program = std::make_unique<vm::Program>();
+    run = {program.get(), devices.get(), {}};
+    devices->watchModes(
+        {&program->modes.professionalMode, &program->modes.autoMode, &program->modes.colourMode});
+    const int status = vm::runProgram(*program, *devices);
+    devices->finish(status);
     return status;
 }

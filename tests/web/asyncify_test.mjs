@@ -145,15 +145,19 @@ async function program() {
 
 // The slots at which each function of the table stands in the tables of virtual functions in
 // memory (runs of words that are all functions of the table, each run starting at its slot 0
-// right after the table's offset to the top of its object, 0, and its type's address), each
-// slot with the function's signature: "offset: params -> results".
+// right after the table's offset to the top of its object, 0, and its type's address, which is 0
+// too in a program built without types at run time), each slot with the function's signature:
+// "offset: params -> results". The memory starts zeroed, and its data leaves runs of zeros out:
+// a byte it does not hold is 0.
 function slotsOf({ table, memory, types }) {
   const slots = new Map();
   const addresses = [...memory.keys()].filter((at) => at % 4 === 0).sort((a, b) => a - b);
-  const word = (at) => memory.get(at) | (memory.get(at + 1) << 8) | (memory.get(at + 2) << 16) | (memory.get(at + 3) << 24);
+  const byte = (at) => memory.get(at) ?? 0;
+  const word = (at) => byte(at) | (byte(at + 1) << 8) | (byte(at + 2) << 16) | (byte(at + 3) << 24);
   const isFunction = (at) => memory.has(at) && word(at) > 0 && word(at) < table.length;
   for (const at of addresses) {
-    const startsTable = memory.has(at - 8) && word(at - 8) === 0 && memory.has(word(at - 4));
+    const type = word(at - 4);
+    const startsTable = word(at - 8) === 0 && (type === 0 || memory.has(type));
     if (!isFunction(at) || !startsTable) continue;
     for (let slot = 0; isFunction(at + slot); slot += 4) {
       const name = table[word(at + slot)];
@@ -197,9 +201,9 @@ test("every function that can be on the stack during a wait is rewritten for it"
   const patterns = readFileSync(path.join(VM_SOURCE_DIR, "web", "asyncify_stack.txt"), "utf8")
     .split("\n").map((line) => line.trim()).filter((line) => line !== "");
   const waiting = functionsThatWait(await program());
-  // The devices' waits and the program's loops are found, or the analysis found nothing.
-  const KNOWN = ["vm::BrowserDevices::pollKey()", "vm::readKey(vm::Console&)", "vm::runMenu(",
-    "vm::reportFatalStop(", "main"];
+  // The devices' waits, a key read, the program's loops (which the link puts into main) and the
+  // fatal report's call are found, or the analysis found nothing.
+  const KNOWN = ["vm::BrowserDevices::pollKey()", "vm::readKey(vm::Console&)", "main", "endRunWithFatalReport"];
   for (const known of KNOWN) {
     assert.ok([...waiting].some((name) => name.startsWith(known)), `${known} was not found to wait`);
   }
