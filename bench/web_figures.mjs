@@ -16,12 +16,13 @@ const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // The figures of the page before it had a reading view, a service worker and a size budget
 // (html + js + css + wasm, and the title's time on this machine), and of the page with them
 // before it was built for size as a whole (optimised at the link, its scripts and style sheet
-// minified, no scanf or printf in the program), shown beside the new ones.
-// The title's time too of the page before its scripts and style sheet went inside it (each its
-// own file, fetched once the page was read, the program's fetch started by a preload).
+// minified, no scanf or printf in the program), and its size before the program lost its
+// exception handlers and run-time types, shown beside the new ones. The title's time too of the
+// page before its scripts and style sheet went inside it (each its own file, fetched once the
+// page was read, the program's fetch started by a preload).
 const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const FIRST_ROUND = { size: "74.2 KB", title: "100 to 116 ms" };
-const FILES_APART = { title: "133 to 142 ms" };
+const SECOND_ROUND = { size: "49.2 KB", title: "133 to 142 ms" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
@@ -47,7 +48,7 @@ const gzipped = (file) => gzipSync(readFileSync(path.join(folder, file)), { leve
 const sizes = PAGE_FILES.map(gzipped);
 for (const [i, file] of PAGE_FILES.entries()) console.log(`gzip ${file}: ${sizes[i]} bytes`);
 for (const file of AFTER_LOAD) console.log(`gzip ${file}: ${gzipped(file)} bytes, fetched after the page has loaded`);
-figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: ${BEFORE.size}; with the reading view, before the size work: ${FIRST_ROUND.size})`,
+figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: ${BEFORE.size}; with the reading view, before the size work: ${FIRST_ROUND.size}; with exception handlers: ${SECOND_ROUND.size})`,
   (sizes.reduce((a, b) => a + b) / 1000).toFixed(1), "KB", undefined, 40);
 
 const server = await servePage(folder);
@@ -77,7 +78,7 @@ try {
   }
   console.log(`navigation to title, ms: ${titles.map((t) => t.toFixed(1)).join(" ")}`);
   console.log(`medians from the navigation, ms: ${MOMENTS.map((name, m) => `${name} ${median(moments[m]).toFixed(1)}`).join(", ")}, title ${median(titles).toFixed(1)}`);
-  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${FILES_APART.title})`,
+  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title})`,
     median(titles).toFixed(1), "ms", undefined, 60);
 
   const { tab } = await openPage(browser, server.url, watchPage);

@@ -25,16 +25,18 @@ void runStartUp(Program& program, Devices& devices) {
 }
 
 ComposerProgress progressOnPoemScreen(Program& program) {
-    ComposerProgress progress;
-    progress.stanzaFinished = [&program](double stanza, double filledStanzas) {
-        showStanzaProgress(program.console, program.clock, stanza, filledStanzas,
-                           program.startTime);
+    return {
+        .stanzaFinished =
+            [&program](double stanza, double filledStanzas) {
+                showStanzaProgress(program.console, program.clock, stanza, filledStanzas,
+                                   program.startTime);
+            },
+        .lineFinished =
+            [&program](Poem& poem, int n) {
+                showPoemLine(program.console, poem, n, program.modes.colourMode);
+            },
+        .stillSeeking = [&program] { program.console.devices->checkForEnd(); },
     };
-    progress.lineFinished = [&program](Poem& poem, int n) {
-        showPoemLine(program.console, poem, n, program.modes.colourMode);
-    };
-    progress.stillSeeking = [&program] { program.console.devices->checkForEnd(); };
-    return progress;
 }
 
 MenuOutcome runPoemCycle(Program& program) {
