@@ -61,6 +61,8 @@ EM_JS(void, reportWhenStackLeft, (),
       { setTimeout(function() { Module._endRunWithFatalReport(); }); });
 
 [[noreturn]] void endAtFatalStop(const vm::FatalStop& stop) {
+    // A stop raised while the report of another is written ends the run there.
+    if (run.stop) run.devices->finishHere(vm::kStatusFailure);
     run.stop = stop;
     reportWhenStackLeft();
     emscripten_unwind_to_js_event_loop();
@@ -90,11 +92,11 @@ int main(int argc, char** argv) {
         }
     }
     takePageVocabulary();
-    vm::setFatalEnding(endAtFatalStop);
-    std::set_new_handler(outOfMemory);
     const auto devices = std::make_unique<vm::BrowserDevices>(std::move(script));
     const auto program = std::make_unique<vm::Program>();
     run = {program.get(), devices.get(), {}};
+    vm::setFatalEnding(endAtFatalStop);
+    std::set_new_handler(outOfMemory);
     devices->watchModes(
         {&program->modes.professionalMode, &program->modes.autoMode, &program->modes.colourMode});
     const int status = vm::runProgram(*program, *devices);

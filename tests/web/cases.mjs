@@ -1,12 +1,17 @@
 // The scripts that the browser edition runs against the native replay runner: the replay's
 // options, the vocabulary they run on, and whether the printer is there.
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
 export const VOCABULARY_FILES = ["Frasi", "Parole", "Parole2"];
 
-// vocabulary: the files of the shipped DATI/ that the run has (none: no DATI/ at all).
+// A thousand words of which no two share their last two characters: no rhyme set is possible.
+const SIGNS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const UNRHYMED = [...SIGNS].flatMap((a) => [...SIGNS].map((b) => `Q${a}${b}`)).slice(0, 1000);
+
+// vocabulary: the files of the shipped DATI/ that the run has (none: no DATI/ at all); words: the
+// run's Parole instead of the shipped one.
 export const CASES = [
   { name: "the title screen during its countdown", options: ["--max-polls", "200"] },
   { name: "the countdown run out, the first poem and its menu", options: ["--max-polls", "800"] },
@@ -27,9 +32,12 @@ export const CASES = [
   { name: "the fatal report with a vocabulary file missing",
     options: ["--max-polls", "900"], vocabulary: ["Frasi", "Parole"] },
   { name: "the fatal report with no vocabulary folder", options: ["--max-polls", "900"], vocabulary: [] },
+  { name: "the fatal report from the poem's rhymes, with words that do not rhyme",
+    options: ["--max-polls", "900"], words: UNRHYMED },
 ];
 
-// A new folder holding the case's DATI/ (copied from the shipped one) and nothing else.
+// A new folder holding the case's DATI/ (copied from the shipped one, but for its own words) and
+// nothing else; own tells whether that vocabulary differs from the shipped one.
 export function prepareFolder(sourceDir, testCase) {
   const folder = mkdtempSync(path.join(tmpdir(), "vm-web-case-"));
   const files = testCase.vocabulary ?? VOCABULARY_FILES;
@@ -37,5 +45,11 @@ export function prepareFolder(sourceDir, testCase) {
   for (const file of files) {
     copyFileSync(path.join(sourceDir, "DATI", file), path.join(folder, "DATI", file));
   }
-  return { folder, vocabulary: path.join(folder, "DATI"), remove: () => rmSync(folder, { recursive: true, force: true }) };
+  if (testCase.words) writeFileSync(path.join(folder, "DATI", "Parole"), testCase.words.map((word) => `${word}\r\n`).join(""));
+  return {
+    folder,
+    vocabulary: path.join(folder, "DATI"),
+    own: testCase.vocabulary !== undefined || testCase.words !== undefined,
+    remove: () => rmSync(folder, { recursive: true, force: true }),
+  };
 }

@@ -34,8 +34,8 @@ function printAreaOf(bytes) {
 for (const testCase of CASES) {
   test(testCase.name, async () => {
     const run = prepareFolder(VM_SOURCE_DIR, testCase);
-    // The page's own DATI/ unless the case takes files away.
-    const server = await servePage(VM_WEB_PAGE, testCase.vocabulary ? run.vocabulary : undefined);
+    // The page's own DATI/ unless the case has a vocabulary of its own.
+    const server = await servePage(VM_WEB_PAGE, run.own ? run.vocabulary : undefined);
     try {
       const printer = testCase.printer ? ["--printer", "native.prn"] : [];
       const expected = parseReport(
