@@ -69,15 +69,16 @@ try {
     titles.push((await watched(tab)).countdownShown);
     const seen = await tab.evaluate(() => {
       const [navigation] = performance.getEntriesByType("navigation");
-      const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+      const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
       return [navigation.responseEnd, navigation.domInteractive, mark("versimacchinatore-ready"),
         mark("versimacchinatore-waits")];
     });
-    seen.forEach((at, m) => moments[m].push(at));
+    // A page that sets no marks (an older one) shows none.
+    seen.forEach((at, m) => at !== null && moments[m].push(at));
     await tab.close();
   }
   console.log(`navigation to title, ms: ${titles.map((t) => t.toFixed(1)).join(" ")}`);
-  console.log(`medians from the navigation, ms: ${MOMENTS.map((name, m) => `${name} ${median(moments[m]).toFixed(1)}`).join(", ")}, title ${median(titles).toFixed(1)}`);
+  console.log(`medians from the navigation, ms: ${MOMENTS.map((name, m) => `${name} ${moments[m].length > 0 ? median(moments[m]).toFixed(1) : "-"}`).join(", ")}, title ${median(titles).toFixed(1)}`);
   figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title})`,
     median(titles).toFixed(1), "ms", undefined, 60);
 
