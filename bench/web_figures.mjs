@@ -3,7 +3,8 @@
 // the key polls a second in the menu while the tab is visible.
 // Usage: node bench/web_figures.mjs PAGE_FOLDER; prints each figure as figure|label|value|unit|
 // target|verdict, like the benchmark programs.
-import { readFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
 
@@ -79,6 +80,44 @@ try {
   }
   console.log(`navigation to title, ms: ${titles.map((t) => t.toFixed(1)).join(" ")}`);
   console.log(`medians from the navigation, ms: ${MOMENTS.map((name, m) => `${name} ${moments[m].length > 0 ? median(moments[m]).toFixed(1) : "-"}`).join(", ")}, title ${median(titles).toFixed(1)}`);
+  // What this machine and browser take at the least for a page that must compile the program
+  // and make one 10 ms poll before its countdown: a page with nothing else, which writes the
+  // countdown's row once the program is compiled and 10 ms have passed, measured the same way.
+  const least = mkdtempSync(path.join(tmpdir(), "vm-least-page-"));
+  const leastServer = await (async () => {
+    copyFileSync(path.join(folder, "versimacchinatore.wasm"), path.join(least, "versimacchinatore.wasm"));
+    writeFileSync(path.join(least, "index.html"), `<!DOCTYPE html><html lang="it"><head><meta charset="utf-8">
+<title>-</title><script>
+WebAssembly.compileStreaming(fetch("versimacchinatore.wasm")).then(() => setTimeout(() => {
+  const screen = document.createElement("div");
+  screen.id = "screen";
+  for (let r = 0; r < 25; ++r) {
+    const row = document.createElement("div");
+    row.className = "row";
+    row.textContent = (r === 8 ? " ".repeat(28) + "5.00 sec." : "").padEnd(80);
+    screen.append(row);
+  }
+  document.body.append(screen);
+}, 10));
+</script></head><body></body></html>`);
+    return servePage(least);
+  })();
+  try {
+    const leastTitles = [];
+    for (let i = 0; i < LOADS; ++i) {
+      const { tab } = await openPage(browser, leastServer.url, async (page) => {
+        await page.setCacheEnabled(false);
+        await watchPage(page);
+      });
+      await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });
+      leastTitles.push((await watched(tab)).countdownShown);
+      await tab.close();
+    }
+    console.log(`figure|browser page: the least on this machine, a page that only compiles the program and waits one 10 ms poll, median of fresh loads|${median(leastTitles).toFixed(1)}|ms|-|-`);
+  } finally {
+    await leastServer.close();
+    rmSync(least, { recursive: true, force: true });
+  }
   figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title})`,
     median(titles).toFixed(1), "ms", undefined, 60);
 
