@@ -3,7 +3,8 @@
 // the key polls a second in the menu while the tab is visible.
 // Usage: node bench/web_figures.mjs PAGE_FOLDER; prints each figure as figure|label|value|unit|
 // target|verdict, like the benchmark programs.
-import { readFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
 
@@ -17,10 +18,12 @@ const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // (html + js + css + wasm, and the title's time on this machine), and of the page with them
 // before it was built for size as a whole (optimised at the link, its scripts and style sheet
 // minified, no scanf or printf in the program), and its size before the program lost its
-// exception handlers and run-time types, shown beside the new ones.
+// exception handlers and run-time types, shown beside the new ones. The title's time too of the
+// page before its scripts and style sheet went inside it (each its own file, fetched once the
+// page was read, the program's fetch started by a preload).
 const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const FIRST_ROUND = { size: "74.2 KB", title: "100 to 116 ms" };
-const SECOND_ROUND = { size: "49.2 KB" };
+const SECOND_ROUND = { size: "49.2 KB", title: "133 to 142 ms" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
@@ -53,6 +56,11 @@ const server = await servePage(folder);
 const browser = await launchBrowser();
 try {
   const titles = [];
+  // Where the time goes, from the navigation: the page received and read, the program compiled
+  // with the vocabulary there, the program's first wait (its first screen drawn; the countdown
+  // comes after its first 10 ms poll).
+  const MOMENTS = ["page received", "page read", "program ready", "program waits"];
+  const moments = MOMENTS.map(() => []);
   for (let i = 0; i < LOADS; ++i) {
     const { tab } = await openPage(browser, server.url, async (page) => {
       await page.setCacheEnabled(false);
@@ -60,10 +68,57 @@ try {
     });
     await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });
     titles.push((await watched(tab)).countdownShown);
+    const seen = await tab.evaluate(() => {
+      const [navigation] = performance.getEntriesByType("navigation");
+      const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
+      return [navigation.responseEnd, navigation.domInteractive, mark("versimacchinatore-ready"),
+        mark("versimacchinatore-waits")];
+    });
+    // A page that sets no marks (an older one) shows none.
+    seen.forEach((at, m) => at !== null && moments[m].push(at));
     await tab.close();
   }
   console.log(`navigation to title, ms: ${titles.map((t) => t.toFixed(1)).join(" ")}`);
-  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title})`,
+  console.log(`medians from the navigation, ms: ${MOMENTS.map((name, m) => `${name} ${moments[m].length > 0 ? median(moments[m]).toFixed(1) : "-"}`).join(", ")}, title ${median(titles).toFixed(1)}`);
+  // What this machine and browser take at the least for a page that must compile the program
+  // and make one 10 ms poll before its countdown: a page with nothing else, which writes the
+  // countdown's row once the program is compiled and 10 ms have passed, measured the same way.
+  const least = mkdtempSync(path.join(tmpdir(), "vm-least-page-"));
+  const leastServer = await (async () => {
+    copyFileSync(path.join(folder, "versimacchinatore.wasm"), path.join(least, "versimacchinatore.wasm"));
+    writeFileSync(path.join(least, "index.html"), `<!DOCTYPE html><html lang="it"><head><meta charset="utf-8">
+<title>-</title><script>
+WebAssembly.compileStreaming(fetch("versimacchinatore.wasm")).then(() => setTimeout(() => {
+  const screen = document.createElement("div");
+  screen.id = "screen";
+  for (let r = 0; r < 25; ++r) {
+    const row = document.createElement("div");
+    row.className = "row";
+    row.textContent = (r === 8 ? " ".repeat(28) + "5.00 sec." : "").padEnd(80);
+    screen.append(row);
+  }
+  document.body.append(screen);
+}, 10));
+</script></head><body></body></html>`);
+    return servePage(least);
+  })();
+  try {
+    const leastTitles = [];
+    for (let i = 0; i < LOADS; ++i) {
+      const { tab } = await openPage(browser, leastServer.url, async (page) => {
+        await page.setCacheEnabled(false);
+        await watchPage(page);
+      });
+      await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });
+      leastTitles.push((await watched(tab)).countdownShown);
+      await tab.close();
+    }
+    console.log(`figure|browser page: the least on this machine, a page that only compiles the program and waits one 10 ms poll, median of fresh loads|${median(leastTitles).toFixed(1)}|ms|-|-`);
+  } finally {
+    await leastServer.close();
+    rmSync(least, { recursive: true, force: true });
+  }
+  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title})`,
     median(titles).toFixed(1), "ms", undefined, 60);
 
   const { tab } = await openPage(browser, server.url, watchPage);

@@ -67,16 +67,20 @@ TEST(ColourRuns, CoverTheRowWithBlanksInTheRunTheyStandIn) {
 
 TEST(ColourRuns, ShowEveryByteAsItsGlyph) {
     // Byte 0 shows as a blank, 13 as a note, 130 as e acute, 255 as a no-break space (which is
-    // seen as no blank: it keeps its colour).
+    // seen as no blank: it keeps its colour); on both sides of printable ASCII, 31 as a triangle
+    // pointing down and 127 as a house, and 126 as itself.
     Row row = rowWith({});
     row[0] = Cell{0, 3};
     row[1] = Cell{13, 3};
     row[2] = Cell{130, 3};
     row[3] = Cell{255, 6};
+    row[4] = Cell{31, 6};
+    row[5] = Cell{126, 6};
+    row[6] = Cell{127, 6};
     const std::vector<ColourRun> expected = {{3, 3, " \u266A\u00E9"},
-                                             {6, 77, "\u00A0" + blanks(76)}};
+                                             {6, 77, "\u00A0\u25BC~\u2302" + blanks(73)}};
     EXPECT_EQ(colourRuns(row), expected);
-    EXPECT_EQ(rowText(row), " \u266A\u00E9\u00A0" + blanks(76));
+    EXPECT_EQ(rowText(row), " \u266A\u00E9\u00A0\u25BC~\u2302" + blanks(73));
 }
 
 TEST(PrintArea, TakesEachCarriageReturnAndLineFeedPairAsALineBreak) {

@@ -1,8 +1,8 @@
 // The page around the program: it takes the program and the vocabulary that boot.js asked for
-// (and fetches again a vocabulary file that did not come), draws the screen rows
-// the program sends, shows the screen's text again for reading and for screen readers, turns key
-// events into the program's keys, rings the bell, fills the print area and, when the program
-// has ended, offers to start it again. The program itself, in WebAssembly, calls the methods of
+// (and fetches again a vocabulary file that did not come), draws the screen rows the program
+// sends, shows the screen's text again for reading and for screen readers, turns key events
+// into the program's keys, rings the bell, fills the print area and, when the program has
+// ended, offers to start it again. The program itself, in WebAssembly, calls the methods of
 // the page object made here (page_calls.md beside this file lists them).
 "use strict";
 
@@ -325,11 +325,17 @@
     if ("serviceWorker" in navigator && !scripted) navigator.serviceWorker.register("sw.js").catch(() => {});
   }
 
+  // Marks on the page's timeline, for its figures: the program compiled with the vocabulary
+  // there, and the program waiting for the first time, its first screen drawn.
   Promise.all([compileProgram(), fetchVocabulary()])
     .then(([program]) => {
       compiled = program;
+      performance.mark("versimacchinatore-ready");
       return start();
     })
-    .then(keepForOffline)
+    .then(() => {
+      performance.mark("versimacchinatore-waits");
+      keepForOffline();
+    })
     .catch((error) => offerRestart("Il programma non si è potuto caricare: " + error));
 })();

@@ -16,6 +16,16 @@ bool isBlank(const Cell& cell) { return cp437Glyph(cell.character) == U' '; }
 
 constexpr std::size_t kStatusRow = 0;
 
+// Appends a cell's glyph in UTF-8: the printable ASCII bytes, most of a screen, are their own
+// glyphs.
+void appendGlyph(std::string& text, std::uint8_t byte) {
+    if (byte >= 0x20 && byte < 0x7F) {
+        text += static_cast<char>(byte);
+    } else {
+        text += cp437Utf8(byte);
+    }
+}
+
 // The row's text without the blanks at its ends.
 std::string trimmedText(const std::string& text) {
     std::size_t first = text.find_first_not_of(' ');
@@ -42,7 +52,7 @@ std::vector<ColourRun> colourRuns(const std::array<Cell, kColumns>& row) {
             runs.push_back({static_cast<std::uint8_t>(cell.colour & 15), 0, {}});
         }
         runs.back().cells += 1;
-        runs.back().text += cp437Utf8(cell.character);
+        appendGlyph(runs.back().text, cell.character);
     }
     if (runs.empty()) runs.push_back({kBlankRunColour, 0, {}});
     runs.front().cells += static_cast<int>(leadingBlanks);
@@ -52,7 +62,8 @@ std::vector<ColourRun> colourRuns(const std::array<Cell, kColumns>& row) {
 
 std::string rowText(const std::array<Cell, kColumns>& row) {
     std::string text;
-    for (const Cell& cell : row) text += cp437Utf8(cell.character);
+    text.reserve(kColumns);
+    for (const Cell& cell : row) appendGlyph(text, cell.character);
     return text;
 }
 
@@ -150,6 +161,8 @@ std::string pageKeyTable() { return std::string(kKeyTable.text, kKeyTable.size);
 std::string announcementAtPoll(Announcer& announcer, const Grid& grid) {
     std::vector<std::size_t> changed;
     for (std::size_t r = kStatusRow + 1; r < grid.size(); ++r) {
+        if (grid[r] == announcer.cells[r]) continue;
+        announcer.cells[r] = grid[r];
         std::string text = rowText(grid[r]);
         if (text == announcer.rows[r]) continue;
         announcer.rows[r] = std::move(text);

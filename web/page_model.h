@@ -57,8 +57,10 @@ std::string pageKeyTable();
 // stanza count, the rotating menu) is never told, a single row that changes from poll to poll
 // (the countdown) is left to be read on demand, and a redraw in other colours changes no text.
 struct Announcer {
-    // Each row's text at the last poll; at first a blank screen's.
+    // Each row's text at the last poll, and the cells it was read from: a row whose cells have
+    // not changed is not read again. At first a blank screen's.
     std::vector<std::string> rows = std::vector<std::string>(kRows, std::string(kColumns, ' '));
+    Grid cells{};
 };
 // The text to announce at this poll, "" when there is none: the changed rows, the blanks at
 // both their ends left out, one line each, empty lines left out.
