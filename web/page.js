@@ -45,7 +45,7 @@
   const announcer = element("announce");
   const contrast = element("contrast");
 
-  // What the page tells about the run: loading, running, ended or refused; the exit status,
+  // What the page tells about the run: loading, running, ended, refused or failed; the exit status,
   // the key polls made and the bells sounded.
   const status = { state: "loading", exitStatus: null, polls: 0, bells: 0 };
   globalThis.versimacchinatore = status;
@@ -317,6 +317,17 @@
     await fetchVocabulary();
     await start();
   });
+
+  // A fault of the program itself (a trap, or an abort of its library, which the page's program
+  // does not catch) ends the run where it stands: the page says so and offers to start again, as
+  // at any other end.
+  function programFailed(error) {
+    if (run === null || !(error instanceof WebAssembly.RuntimeError)) return;
+    status.state = "failed";
+    offerRestart("Il programma si è fermato per un errore interno.");
+  }
+  window.addEventListener("error", (event) => programFailed(event.error));
+  window.addEventListener("unhandledrejection", (event) => programFailed(event.reason));
 
   // The page keeps working without the network once it has been loaded. The worker is
   // registered once the program has drawn its first screen and waits: its first fetches of every

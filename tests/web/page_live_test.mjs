@@ -2,9 +2,10 @@
 // the title and its five-second countdown, the rotating menu, a typed key that composes a new
 // poem, one bell per accepted key, each poem announced once, a print (its area and its printed
 // layout), the end and starting again, the touch screen's buttons, the page's policy, the
-// professional mode's confirmation held a second, and the fatal report's wait for a key. Waits
-// poll the page with a deadline; no figure of time is asserted but the countdown's five seconds
-// and the confirmation's second, which cannot be shorter.
+// professional mode's confirmation held a second, the fatal report's wait for a key, and a fault of
+// the program itself that ends the run. Waits poll the page with a deadline; no figure of time is
+// asserted but the countdown's five seconds and the confirmation's second, which cannot be
+// shorter.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -199,6 +200,46 @@ test("key 2 ends the program with its last screen kept, and the page starts it a
   assert.equal((await pageStatus(tab)).state, "running");
   assert.equal(await tab.$eval("#end", (line) => line.hidden), true);
   await closeClean(opened);
+});
+
+// Makes the program's next call of the page fail as a trap would, once globalThis.trapNow is set:
+// each function the page gives the program is wrapped as the program is instantiated.
+async function trapOnDemand(tab) {
+  await tab.evaluateOnNewDocument(() => {
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = (program, imports) => {
+      for (const functions of Object.values(imports)) {
+        for (const [name, call] of Object.entries(functions)) {
+          if (typeof call !== "function") continue;
+          functions[name] = (...args) => {
+            if (!globalThis.trapNow) return call(...args);
+            globalThis.trapNow = false;
+            throw new WebAssembly.RuntimeError("unreachable");
+          };
+        }
+      }
+      return instantiate(program, imports);
+    };
+  });
+}
+
+test("a fault of the program itself ends the run with a notice, and the page starts it again", async () => {
+  const opened = await openAtTitle(trapOnDemand);
+  const { tab } = opened;
+  await tab.evaluate(() => {
+    globalThis.trapNow = true;
+  });
+  await waitForState(tab, "failed");
+  assert.equal(await tab.$eval("#end-text", (text) => text.textContent),
+    "Il programma si è fermato per un errore interno.");
+  assert.equal(await tab.evaluate(() => document.activeElement.id), "restart");
+  assert.equal(await tab.$eval("#keys", (keys) => keys.inert), true);
+  await tab.keyboard.press("Enter");
+  await tab.waitForFunction((title) => document.querySelectorAll("#screen .row")[1].textContent.startsWith(title),
+    WAIT, TITLE);
+  assert.equal((await pageStatus(tab)).state, "running");
+  assert.deepEqual(opened.problems, ["page error: unreachable"]);
+  await tab.close();
 });
 
 test("on a touch screen the menu's keys are buttons", async () => {
