@@ -55,29 +55,34 @@ figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: 
 const server = await servePage(folder);
 const browser = await launchBrowser();
 try {
-  const titles = [];
   // Where the time goes, from the navigation: the page received and read, the program compiled
   // with the vocabulary there, the program's first wait (its first screen drawn; the countdown
   // comes after its first 10 ms poll).
   const MOMENTS = ["page received", "page read", "program ready", "program waits"];
-  const moments = MOMENTS.map(() => []);
-  for (let i = 0; i < LOADS; ++i) {
-    const { tab } = await openPage(browser, server.url, async (page) => {
-      await page.setCacheEnabled(false);
-      await watchPage(page);
-    });
-    await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });
-    titles.push((await watched(tab)).countdownShown);
-    const seen = await tab.evaluate(() => {
-      const [navigation] = performance.getEntriesByType("navigation");
-      const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
-      return [navigation.responseEnd, navigation.domInteractive, mark("versimacchinatore-ready"),
-        mark("versimacchinatore-waits")];
-    });
-    // A page that sets no marks (an older one) shows none.
-    seen.forEach((at, m) => at !== null && moments[m].push(at));
-    await tab.close();
-  }
+  // The countdown's first moment in each of LOADS fresh loads of the page at address, and the
+  // moments above of each load (none for a page that sets no marks, as an older one).
+  const loadTimes = async (address) => {
+    const titles = [];
+    const moments = MOMENTS.map(() => []);
+    for (let i = 0; i < LOADS; ++i) {
+      const { tab } = await openPage(browser, address, async (page) => {
+        await page.setCacheEnabled(false);
+        await watchPage(page);
+      });
+      await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });
+      titles.push((await watched(tab)).countdownShown);
+      const seen = await tab.evaluate(() => {
+        const [navigation] = performance.getEntriesByType("navigation");
+        const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
+        return [navigation.responseEnd, navigation.domInteractive, mark("versimacchinatore-ready"),
+          mark("versimacchinatore-waits")];
+      });
+      seen.forEach((at, m) => at !== null && moments[m].push(at));
+      await tab.close();
+    }
+    return { titles, moments };
+  };
+  const { titles, moments } = await loadTimes(server.url);
   console.log(`navigation to title, ms: ${titles.map((t) => t.toFixed(1)).join(" ")}`);
   console.log(`medians from the navigation, ms: ${MOMENTS.map((name, m) => `${name} ${moments[m].length > 0 ? median(moments[m]).toFixed(1) : "-"}`).join(", ")}, title ${median(titles).toFixed(1)}`);
   // What this machine and browser take at the least for a page that must compile the program
@@ -103,16 +108,7 @@ WebAssembly.compileStreaming(fetch("versimacchinatore.wasm")).then(() => setTime
     return servePage(least);
   })();
   try {
-    const leastTitles = [];
-    for (let i = 0; i < LOADS; ++i) {
-      const { tab } = await openPage(browser, leastServer.url, async (page) => {
-        await page.setCacheEnabled(false);
-        await watchPage(page);
-      });
-      await tab.waitForFunction(() => globalThis.watched.countdownShown !== null, { timeout: 30_000 });
-      leastTitles.push((await watched(tab)).countdownShown);
-      await tab.close();
-    }
+    const { titles: leastTitles } = await loadTimes(leastServer.url);
     console.log(`figure|browser page: the least on this machine, a page that only compiles the program and waits one 10 ms poll, median of fresh loads|${median(leastTitles).toFixed(1)}|ms|-|-`);
   } finally {
     await leastServer.close();
