@@ -8,6 +8,8 @@
 
 (() => {
   const ROWS = 25;
+  // The class that draws each of the 16 colours.
+  const COLOUR_CLASSES = Array.from({ length: 16 }, (_, colour) => "c" + colour);
   // The vocabulary's names, and what boot.js started at the top of the page: the vocabulary's
   // responses and the program's compilation.
   const { vocabulary: VOCABULARY, responses: FIRST_RESPONSES, program: FIRST_PROGRAM } = globalThis.versimacchinatoreBoot;
@@ -38,6 +40,7 @@
   const endText = element("end-text");
   const restart = element("restart");
   const keyButtons = element("keys");
+  const modeButtons = keyButtons.querySelectorAll("[data-mode]");
   const modesLine = element("modes");
   const poemView = element("poem");
   const printHead = element("print-head");
@@ -64,12 +67,17 @@
     contrast.checked = !paletteChosen || moreContrast.matches;
     contrast.disabled = moreContrast.matches;
   }
-  try {
-    paletteChosen = localStorage.getItem(CONTRAST_KEY) === "off";
-  } catch {
-    // nothing remembered: high contrast
+  // The choice remembered, read once the program has drawn its first screen and waits: the
+  // first reading of the device's storage holds the page for a while, and until the screen is
+  // painted its colours show nowhere (the screen is painted after this, in the same turn).
+  function takeContrastChoice() {
+    try {
+      paletteChosen = localStorage.getItem(CONTRAST_KEY) === "off";
+    } catch {
+      // nothing remembered: high contrast
+    }
+    showContrast();
   }
-  showContrast();
   moreContrast.addEventListener("change", showContrast);
   contrast.addEventListener("change", () => {
     paletteChosen = !contrast.checked;
@@ -104,6 +112,17 @@
     let wake = null;      // ends the program's wait for a key
     let printing = false; // a print dialog is waiting to open
     let modes = null;     // the modes as last told, by name
+    let afterWait = [];   // work left for when the program's wait ends, each in a task of its own
+
+    // Work that can wait: done once the program's present or next wait for a key has ended and
+    // it has drawn what follows, out of its way.
+    function whenWaited(work) {
+      afterWait.push(work);
+    }
+    function waited() {
+      for (const work of afterWait) setTimeout(work, 0);
+      afterWait = [];
+    }
 
     function typed(code) {
       keys.push(code);
@@ -119,17 +138,28 @@
       keyTable(text) {
         keyTable = readTable(text);
       },
+      // The row's runs go into the spans it has, one each, changed only where they differ; spans
+      // are added or taken away only when the count of runs changes.
       drawRow(row, text, cells, colours) {
-        const spans = [];
+        const box = rows[row];
+        let span = box.firstElementChild;
         let at = 0;
         for (let i = 0; i < cells.length; ++i) {
-          const span = document.createElement("span");
-          span.className = "c" + colours[i];
-          span.textContent = text.slice(at, at + cells[i]);
+          const part = text.slice(at, at + cells[i]);
           at += cells[i];
-          spans.push(span);
+          if (span === null) {
+            span = document.createElement("span");
+            box.append(span);
+          }
+          if (span.className !== COLOUR_CLASSES[colours[i]]) span.className = COLOUR_CLASSES[colours[i]];
+          if (span.textContent !== part) span.textContent = part;
+          span = span.nextElementSibling;
         }
-        rows[row].replaceChildren(...spans);
+        while (span !== null) {
+          const next = span.nextElementSibling;
+          span.remove();
+          span = next;
+        }
       },
       ring() {
         if (audio === null) return;
@@ -148,13 +178,17 @@
         keys.length = 0;
       },
       waitForKey(ms) {
-        if (keys.length > 0) return Promise.resolve();
+        if (keys.length > 0) {
+          waited();
+          return Promise.resolve();
+        }
         return new Promise((resolve) => {
           const timer = ms >= 0 ? setTimeout(done, ms) : null;
           function done() {
             clearTimeout(timer);
             wake = null;
             resolve();
+            waited();
           }
           wake = done;
         });
@@ -190,7 +224,7 @@
       modes(professional, auto, colour) {
         const now = { professional, auto, colour };
         modesLine.textContent = MODES.map(({ name, label }) => `${label}: ${now[name] ? "sì" : "no"}`).join(" · ");
-        for (const button of keyButtons.querySelectorAll("[data-mode]")) {
+        for (const button of modeButtons) {
           button.setAttribute("aria-pressed", String(Boolean(now[button.dataset.mode])));
         }
         const changed = modes === null ? [] : MODES.filter(({ name }) => Boolean(now[name]) !== Boolean(modes[name]));
@@ -213,7 +247,7 @@
         offerRestart(message);
       },
     };
-    return { calls, typed };
+    return { calls, typed, whenWaited };
   }
 
   // After the end only the restart button can be reached: the grid and the command buttons no
@@ -281,7 +315,6 @@
     printHead.textContent = "";
     announcer.replaceChildren();
     run = makeRun();
-    if (document.activeElement === restart || document.activeElement === document.body) screen.focus();
     await createVersimacchinatore({
       arguments: args,
       page: run.calls,
@@ -290,6 +323,14 @@
         return {};
       },
     });
+  }
+
+  // Once the program has drawn its first screen and waits, the grid takes the focus, unless the
+  // reader has put it elsewhere or the run has already ended. Not before: the focus needs the
+  // page laid out, which would be done once more before the program starts, while the first
+  // screen is laid out after this all the same.
+  function focusGrid() {
+    if (run !== null && (document.activeElement === restart || document.activeElement === document.body)) screen.focus();
   }
 
   document.addEventListener("keydown", (event) => {
@@ -316,6 +357,7 @@
     }
     await fetchVocabulary();
     await start();
+    focusGrid();
   });
 
   // A fault of the program itself (a trap, or an abort of its library, which the page's program
@@ -330,8 +372,9 @@
   window.addEventListener("unhandledrejection", (event) => programFailed(event.reason));
 
   // The page keeps working without the network once it has been loaded. The worker is
-  // registered once the program has drawn its first screen and waits: its first fetches of every
-  // file of the page would otherwise come in the way of the page's own.
+  // registered once the program's first wait has ended (the title's countdown is then on the
+  // screen): its registration, and its first fetches of every file of the page, would otherwise
+  // come in the way of the page's own work.
   function keepForOffline() {
     if ("serviceWorker" in navigator && !scripted) navigator.serviceWorker.register("sw.js").catch(() => {});
   }
@@ -346,7 +389,9 @@
     })
     .then(() => {
       performance.mark("versimacchinatore-waits");
-      keepForOffline();
+      focusGrid();
+      run?.whenWaited(keepForOffline);
     })
-    .catch((error) => offerRestart("Il programma non si è potuto caricare: " + error));
+    .catch((error) => offerRestart("Il programma non si è potuto caricare: " + error))
+    .finally(takeContrastChoice);
 })();
