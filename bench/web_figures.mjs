@@ -11,7 +11,7 @@ import { gzipSync } from "node:zlib";
 import { launchBrowser, openPage, servePage, watched, watchPage } from "../tests/web/browser.mjs";
 
 // What a visitor fetches before the title: the page, with its scripts and style sheet inside it,
-// and the program. The service worker comes after the program has started, and is shown apart.
+// and the program. The service worker comes after the program's first wait, and is shown apart.
 const PAGE_FILES = ["index.html", "versimacchinatore.wasm"];
 const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // The figures of the page before it had a reading view, a service worker and a size budget
@@ -20,10 +20,14 @@ const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // minified, no scanf or printf in the program), and its size before the program lost its
 // exception handlers and run-time types, shown beside the new ones. The title's time too of the
 // page before its scripts and style sheet went inside it (each its own file, fetched once the
-// page was read, the program's fetch started by a preload).
+// page was read, the program's fetch started by a preload), and of the page before it put off
+// its own work until the program waits (the contrast choice read and the grid focused before the
+// program started, the service worker registered before its first poll had ended, every row's
+// spans made anew, the whole page laid out again at each screen).
 const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const FIRST_ROUND = { size: "74.2 KB", title: "100 to 116 ms" };
 const SECOND_ROUND = { size: "49.2 KB", title: "133 to 142 ms" };
+const THIRD_ROUND = { title: "78 to 101 ms" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
@@ -114,7 +118,7 @@ WebAssembly.compileStreaming(fetch("versimacchinatore.wasm")).then(() => setTime
     await leastServer.close();
     rmSync(least, { recursive: true, force: true });
   }
-  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title})`,
+  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title}; with the page's own work before the program's first wait: ${THIRD_ROUND.title})`,
     median(titles).toFixed(1), "ms", undefined, 60);
 
   const { tab } = await openPage(browser, server.url, watchPage);
