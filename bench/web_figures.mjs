@@ -27,7 +27,7 @@ const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const FIRST_ROUND = { size: "74.2 KB", title: "100 to 116 ms" };
 const SECOND_ROUND = { size: "49.2 KB", title: "133 to 142 ms" };
-const THIRD_ROUND = { title: "78 to 101 ms" };
+const THIRD_ROUND = { title: "78 to 109 ms" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
