@@ -52,7 +52,20 @@ std::string utf8Of(char32_t c) {
     return out;
 }
 
-std::string cp437Utf8(std::uint8_t byte) { return utf8Of(kGlyphs[byte]); }
+void appendCp437Utf8(std::string& text, std::uint8_t byte) {
+    // The printable ASCII bytes, most of any screen, are their own glyphs.
+    if (byte >= 0x20 && byte < 0x7F) {
+        text += static_cast<char>(byte);
+    } else {
+        text += utf8Of(kGlyphs[byte]);
+    }
+}
+
+std::string cp437Utf8(std::uint8_t byte) {
+    std::string text;
+    appendCp437Utf8(text, byte);
+    return text;
+}
 
 int cp437ByteOf(char32_t glyph) {
     for (int b = 1; b < 256; ++b) {  // byte 0 shares the space glyph with 32

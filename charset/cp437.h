@@ -11,6 +11,8 @@ char32_t cp437Glyph(std::uint8_t byte);
 // The UTF-8 bytes of a code point.
 std::string utf8Of(char32_t c);
 std::string cp437Utf8(std::uint8_t byte);
+// Appends the byte's glyph in UTF-8 to text.
+void appendCp437Utf8(std::string& text, std::uint8_t byte);
 // The byte whose glyph this is, or -1 when no byte has it (space and no-break space map back to
 // 32 and 255).
 int cp437ByteOf(char32_t glyph);

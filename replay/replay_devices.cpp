@@ -65,7 +65,7 @@ std::string replayReport(const Console& console, const ReplayDevices& devices, i
     out += "screen\n";
     for (const auto& row : console.grid) {
         // The glyph table shows byte 0 as a space and the bytes 32 to 126 as themselves.
-        for (const Cell& cell : row) out += cp437Utf8(cell.character);
+        for (const Cell& cell : row) appendCp437Utf8(out, cell.character);
         out += '\n';
     }
     out += "colours\n";

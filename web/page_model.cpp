@@ -16,16 +16,6 @@ bool isBlank(const Cell& cell) { return cp437Glyph(cell.character) == U' '; }
 
 constexpr std::size_t kStatusRow = 0;
 
-// Appends a cell's glyph in UTF-8: the printable ASCII bytes, most of a screen, are their own
-// glyphs.
-void appendGlyph(std::string& text, std::uint8_t byte) {
-    if (byte >= 0x20 && byte < 0x7F) {
-        text += static_cast<char>(byte);
-    } else {
-        text += cp437Utf8(byte);
-    }
-}
-
 // The row's text without the blanks at its ends.
 std::string trimmedText(const std::string& text) {
     std::size_t first = text.find_first_not_of(' ');
@@ -52,7 +42,7 @@ std::vector<ColourRun> colourRuns(const std::array<Cell, kColumns>& row) {
             runs.push_back({static_cast<std::uint8_t>(cell.colour & 15), 0, {}});
         }
         runs.back().cells += 1;
-        appendGlyph(runs.back().text, cell.character);
+        appendCp437Utf8(runs.back().text, cell.character);
     }
     if (runs.empty()) runs.push_back({kBlankRunColour, 0, {}});
     runs.front().cells += static_cast<int>(leadingBlanks);
@@ -63,7 +53,7 @@ std::vector<ColourRun> colourRuns(const std::array<Cell, kColumns>& row) {
 std::string rowText(const std::array<Cell, kColumns>& row) {
     std::string text;
     text.reserve(kColumns);
-    for (const Cell& cell : row) appendGlyph(text, cell.character);
+    for (const Cell& cell : row) appendCp437Utf8(text, cell.character);
     return text;
 }
 
