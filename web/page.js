@@ -323,6 +323,7 @@
         return {};
       },
     });
+    focusGrid();
   }
 
   // Once the program has drawn its first screen and waits, the grid takes the focus, unless the
@@ -357,7 +358,6 @@
     }
     await fetchVocabulary();
     await start();
-    focusGrid();
   });
 
   // A fault of the program itself (a trap, or an abort of its library, which the page's program
@@ -389,7 +389,6 @@
     })
     .then(() => {
       performance.mark("versimacchinatore-waits");
-      focusGrid();
       run?.whenWaited(keepForOffline);
     })
     .catch((error) => offerRestart("Il programma non si è potuto caricare: " + error))
