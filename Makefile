@@ -111,12 +111,14 @@ test: deps
 	cmake --build $(TEST) -j $(JOBS)
 	$(RUN_TESTS) $(TEST) $(JOBS)
 
-# The unit tests alone, in seconds: the one test program of tests/*_test.cpp in the test build,
-# without the page, the real terminal, the print scheduler or the package.
+# The unit tests alone, in the test build: every program of unit tests and the replay runner
+# that some of them run, without the program on the terminal, the page, the print scheduler or
+# the package; then each program in turn (the README says what it costs).
 unit: deps-unit
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary
-	cmake --build $(TEST) -j $(JOBS) --target vm_tests
-	$(TEST)/tests/vm_tests
+	cmake --build $(TEST) -j $(JOBS) --target unit_tests
+	@status=0; while IFS= read -r tests; do "$$tests" || status=1; done <$(TEST)/tests/unit_tests.txt; \
+	  exit $$status
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
