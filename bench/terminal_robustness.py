@@ -28,6 +28,9 @@ import termios
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from vm_e2e import wait_held_in_write  # noqa: E402
+
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
 SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE, signal.SIGUSR1,
            signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ,
@@ -139,6 +142,7 @@ def random_signal_run(program, number):
     run = Run(program)
     try:
         moment = rng.choice(["start", "title", "countdown key", "poem", "menu"])
+        # The moment is the subject: a random time after the start, the title or the key.
         if moment == "start":
             time.sleep(rng.uniform(0, 0.05))
         else:
@@ -201,7 +205,9 @@ def signal_output_stopped(program, sig):
         if (problem := run.to_menu()) is not None:
             return None, problem
         termios.tcflow(run.slave, termios.TCOOFF)
-        time.sleep(1.2)  # a turn of the menu, its write held back
+        # The menu's next item is written, and held back.
+        if not wait_held_in_write(run.proc.pid):
+            return None, "never wrote to the stopped terminal"
         sent = time.monotonic()
         run.proc.send_signal(sig)
         status, _ = run.wait_exit(10)

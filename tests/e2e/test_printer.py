@@ -14,6 +14,7 @@ them, one case at a time.
 """
 
 import os
+import re
 import socket
 import sys
 import time
@@ -39,6 +40,22 @@ NOTICES = {
 def jobs_of(queue):
     """The jobs the scheduler knows for the queue, ended or not."""
     return len(cups(f"lpstat -W all -o {queue}").strip().splitlines())
+
+
+def wait_dropped_for_inactivity(queue, timeout=60):
+    """Waits until the scheduler has closed, for the inactivity its Timeout allows, a connection
+    that posted a request for the queue (the program's, with the run's job); whether it has."""
+    log = os.path.join(os.environ["CUPSD_DIR"], "log", "error_log")
+    posted = re.compile(rf"\[Client (\d+)\] POST /printers/{re.escape(queue)} ")
+    dropped = re.compile(r"Closing client (\d+) after \d+ seconds of inactivity")
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with open(log, errors="replace") as f:
+            text = f.read()
+        if set(posted.findall(text)) & set(dropped.findall(text)):
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def notice_problems(screen, cause):
@@ -72,7 +89,7 @@ class Run:
         bells = self.term.bells()
         self.term.keys(key)
         self.term.wait_bells(bells + 1)
-        wait_print(self.lines)
+        wait_print(self.term)
         self.printed += 1
 
     def press_failing_print(self, cause):
@@ -155,7 +172,8 @@ def printing_case(case, folder):
             elif kind == "cups":
                 cups(arg.format(q=queue, out=out))
             elif kind == "idle":
-                time.sleep(float(os.environ.get("CUPSD_TIMEOUT", "2")) + 3)
+                if not wait_dropped_for_inactivity(queue):
+                    problems.append("the scheduler never dropped the connection of the open job")
         problems += run.end(case["copies"], out, case.get("undo", "true").format(q=queue))
         if "jobs" in case and jobs_of(queue) - jobs != case["jobs"]:
             problems.append(f"{jobs_of(queue) - jobs} print jobs, expected {case['jobs']}")

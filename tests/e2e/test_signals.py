@@ -70,8 +70,9 @@ def case_signal(case, folder):
         elif state == "fatal wait":
             term.keys(" ")
             term.wait_text(HIT_ANY_KEY, 10)
-            if wait_key_wait(term.pid, forever=True) is None:
-                time.sleep(0.7)
+            # Where the kernel does not show the wait, the signal may come in the report's pause,
+            # which it ends all the same.
+            wait_key_wait(term.pid, forever=True)
         else:
             term.keys(" ")
             screen = wait_poem(term, 20)
@@ -80,7 +81,7 @@ def case_signal(case, folder):
                 bells = term.bells()
                 term.keys("S")
                 term.wait_bells(bells + 1)
-                wait_print(lines)
+                wait_print(term)
             elif state == "printing":
                 term.keys("S")  # the signal comes while the lines go out, or right after
         shown = term.screen()
@@ -150,9 +151,10 @@ def case_signal_while_loading(case, folder):
     with on_pty(program, folder, files=False) as run:
         if (problem := past_title_on_pty(run.master)) is not None:
             return [problem]
-        # The countdown's key starts the loading at once; the signal comes well inside it.
-        read_until(run.master, b"PROFESSIONAL MODE INSERITO!", 5)
-        time.sleep(0.5)
+        # The countdown's key starts the loading once the confirmation has been held; the signal
+        # comes well inside it, a megabyte into the file.
+        if not wait_reading(run.proc.pid, "/DATI/Frasi", 1 << 20):
+            return ["the program never read a megabyte of its phrases"]
         if run.proc.poll() is not None:
             return [f"the program ended before the signal, with status {run.proc.returncode}"]
         sent = time.monotonic()
@@ -174,12 +176,15 @@ def case_signal_while_loading(case, folder):
 class StallingProxy:
     """A go-between on a local TCP port for the print scheduler's socket, which passes every byte
     on until it is told to stall: from then on it passes nothing, and keeps the connections open,
-    like a spooler that accepts and never answers."""
+    like a spooler that accepts and never answers. swallowed: the bytes of the program's requests
+    that came once it stalled."""
 
     def __init__(self, target):
         self.target = target
         self.stalled = threading.Event()
         self.closing = threading.Event()
+        self.swallowed = 0
+        self.lock = threading.Lock()
         self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(16)
@@ -199,15 +204,12 @@ class StallingProxy:
             upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             upstream.connect(self.target)
             self.sockets += [client, upstream]
-            for a, b in ((client, upstream), (upstream, client)):
-                threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
+            for a, b, requests in ((client, upstream, True), (upstream, client, False)):
+                threading.Thread(target=self.pump, args=(a, b, requests), daemon=True).start()
 
-    def pump(self, source, sink):
+    def pump(self, source, sink, requests):
         source.settimeout(0.1)
         while not self.closing.is_set():
-            if self.stalled.is_set():
-                time.sleep(0.05)
-                continue
             try:
                 data = source.recv(65536)
             except socket.timeout:
@@ -217,7 +219,11 @@ class StallingProxy:
             if not data:
                 return
             if self.stalled.is_set():
-                continue  # what comes once stalled never gets through
+                # What comes once stalled never gets through.
+                if requests:
+                    with self.lock:
+                        self.swallowed += len(data)
+                continue
             try:
                 sink.sendall(data)
             except OSError:
@@ -250,11 +256,16 @@ def case_stalled_spooler(case, folder):
                 bells = term.bells()
                 term.keys("S")
                 term.wait_bells(bells + 1)
-                wait_print(lines)
+                wait_print(term)
             proxy.stalled.set()
             if case["stall"] == "print command":
                 term.keys("S")
-                time.sleep(0.5)  # the print command waits for the spooler's first answer
+                # The print command waits for the answer to its first request.
+                deadline = time.time() + 10
+                while proxy.swallowed == 0 and time.time() < deadline:
+                    time.sleep(0.01)
+                if proxy.swallowed == 0:
+                    problems.append("the print command sent no request to the spooler")
             if case["stall"] == "end":
                 term.keys("2")
                 try:
@@ -263,7 +274,10 @@ def case_stalled_spooler(case, folder):
                     problems.append(str(error))
             term.key("C-c")
             if case["stall"] == "job open":
-                time.sleep(0.5)
+                # The first Ctrl-C's end gives the terminal back, then waits for the spooler.
+                deadline = time.time() + 5
+                while term.modes().startswith("alt=1") and term.status() is None and time.time() < deadline:
+                    time.sleep(0.01)
                 if term.status() is not None:
                     problems.append(f"the program ended (status {term.status()}) without finishing the open job")
                 term.key("C-c")
@@ -302,11 +316,12 @@ def case_signal_output_stopped(case, folder):
         if (problem := menu_on_pty(master)) is not None:
             return [problem]
         termios.tcflow(slave, termios.TCOOFF)
-        # The menu turns meanwhile, with its writes held back.
-        time.sleep(1.2)
+        # The key comes before the menu's next item: the program's end after it, or that item,
+        # writes to the terminal and is held there.
         if case.get("end") == "key 2":
             os.write(master, b"2")
-            time.sleep(0.3)
+        if not wait_held_in_write(proc.pid):
+            problems.append("the program never wrote to the terminal that takes no output")
         proc.send_signal(case["signal"])
         try:
             status = proc.wait(5)
