@@ -42,6 +42,13 @@ def jobs_of(queue):
     return len(cups(f"lpstat -W all -o {queue}").strip().splitlines())
 
 
+# The program takes a send that comes this long after its last bytes were taken for a new print
+# command, and first asks the spooler whether its job is still there; a sooner one is the next
+# line of the same command. A print that must fail after a change to the job comes later than
+# that: there the time is the subject.
+NEW_COMMAND_AFTER = 0.3 + 0.1
+
+
 def wait_dropped_for_inactivity(queue, timeout=60):
     """Waits until the scheduler has closed, for the inactivity its Timeout allows, a connection
     that posted a request for the queue (the program's, with the run's job); whether it has."""
@@ -83,6 +90,7 @@ class Run:
         self.lines = poem_problems(self.screen)[1]
         self.copy = expected_print(self.screen, self.lines)
         self.printed = 0  # print commands that sent the whole poem
+        self.print_over = None  # when the last of them was over
 
     def press_print(self, key="S"):
         """Types the print key, then waits for its bell and its lines."""
@@ -90,11 +98,14 @@ class Run:
         self.term.keys(key)
         self.term.wait_bells(bells + 1)
         wait_print(self.term)
+        self.print_over = time.monotonic()
         self.printed += 1
 
     def press_failing_print(self, cause):
         """Types S, which must fail with the cause: two bells (S's, the failure's), the notice, and
         the menu going on. Returns what is wrong."""
+        if self.print_over is not None:
+            time.sleep(max(0.0, self.print_over + NEW_COMMAND_AFTER - time.monotonic()))
         bells = self.term.bells()
         self.term.keys("S")
         try:

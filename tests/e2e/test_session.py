@@ -467,7 +467,7 @@ def case_whole_run_80x24(case, folder):
         # The new poem's menu starts again at its first item, which the old one reaches only
         # seconds later.
         screen = term.wait_for(lambda s: STATUS_FINAL.match(s.row(1)[:27]) and (menu_item_at(s) or (None,))[0] == 0,
-                               20, "the next poem", rows=24)
+                               20, "the next poem")
         problems += poem_problems(screen, first_poem=False)[0]
         term.keys("2")
         if term.wait_exit(10) != 0:
