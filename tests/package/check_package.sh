@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package left by scripts/build-deb.sh in FOLDER, checked without installing it:
 # lintian has nothing to say about it, not even an informational or pedantic tag; the man pages
-# format without a warning; the desktop entry is valid; the package holds exactly the program's
+# format without a warning; the desktop entry is valid and names the program and its folder in
+# full; each lintian override names what it silences; the package holds exactly the program's
 # and the vocabulary checker's files, the vocabulary and the checker's lists as shipped; the
 # installed README is a user's, with no word of building or testing, and tells the checker's
 # minimum of distinct words as the checker holds it; the program does not link libcups, which is
@@ -42,6 +43,14 @@ said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate fai
 [ -z "$said" ] || fail "desktop-file-validate:"$'\n'"$said"
 grep -qx 'Terminal=true' "$desktop" || fail "the desktop entry does not open a terminal"
 grep -qx 'Categories=Game;' "$desktop" || fail "the desktop entry is not in the games menu"
+# A launcher finds the program whatever its PATH, and starts it where there is no DATI.
+grep -qx 'Exec=/usr/games/versimacchinatore' "$desktop" || fail "the desktop entry's Exec is not /usr/games/versimacchinatore"
+grep -qx 'Path=/usr/share/games/versimacchinatore' "$desktop" ||
+  fail "the desktop entry does not start the program in /usr/share/games/versimacchinatore"
+
+# Each lintian override names the hint it silences: another hint of the same tag is still told.
+said=$(grep -n '^[^#].*\*' "$root/usr/share/lintian/overrides/versimacchinatore")
+[ -z "$said" ] || fail "a lintian override with a wildcard:"$'\n'"$said"
 
 expected="./usr/games/versimacchinatore
 ./usr/games/versimacchinatore-vocab-check
