@@ -280,7 +280,14 @@ def inside(root, deb):
     if done.returncode != 0:
         print(f"SKIP: the scratch root cannot be laid over /usr: {done.stderr.decode().strip()}")
         return SKIP
-    return run_all(deb)
+    # tmux keeps its sockets in a folder of the user's; in a user namespace the user is root, whose
+    # folder of the machine's tmux belongs to nobody there.
+    sockets = tempfile.mkdtemp(prefix="vm-tmux-")
+    os.environ["TMUX_TMPDIR"] = sockets
+    try:
+        return run_all(deb)
+    finally:
+        shutil.rmtree(sockets, ignore_errors=True)
 
 
 if __name__ == "__main__":
