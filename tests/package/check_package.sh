@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package left by scripts/build-deb.sh in FOLDER, checked without installing it:
 # lintian has nothing to say about it, not even an informational or pedantic tag; the man pages
-# format without a warning; the desktop entry is valid and names the program and its folder in
-# full; each lintian override names what it silences; the package holds exactly the program's
-# and the vocabulary checker's files, the vocabulary and the checker's lists as shipped; the
-# installed README is a user's, with no word of building or testing, and tells the checker's
+# format without a warning, and the program's pages and the READMEs show the status line and the
+# menu's mode items as the screen does; the desktop entry is valid and names the program and its
+# folder in full; each lintian override names what it silences; the package holds exactly the
+# program's and the vocabulary checker's files, the vocabulary and the checker's lists as shipped;
+# the installed README is a user's, with no word of building or testing, and tells the checker's
 # minimum of distinct words as the checker holds it; the program does not link libcups, which is
 # only recommended, as are the checker's espeak-ng and hunspell.
 #
@@ -36,6 +37,21 @@ for page in usr/share/man/{,it/}man6/versimacchinatore{,-vocab-check}.6.gz; do
   fi
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man --warnings on $page:"$'\n'"$warnings"
+done
+
+# The status line and the menu's mode items, explained by the program's pages and the READMEs,
+# stand there as the screen shows them, spaces and all, so that a reader finds them.
+screen_texts=('3 / 3   Tempo:    0.0 sec' 'P - Pro  ON' 'P - Pro  OFF')
+for page in usr/share/man/{,it/}man6/versimacchinatore.6.gz; do
+  shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/$page" 2>/dev/null)
+  for text in "${screen_texts[@]}"; do
+    case $shown in *"$text"*) ;; *) fail "$page does not show '$text' as the screen does" ;; esac
+  done
+done
+for readme in "$root/usr/share/doc/versimacchinatore/README.md" "$source_dir/README.md"; do
+  for text in "${screen_texts[@]}"; do
+    grep -qF "\`$text\`" "$readme" || fail "${readme#"$root"/} does not show '$text' as the screen does"
+  done
 done
 
 desktop=$root/usr/share/applications/versimacchinatore.desktop
