@@ -48,9 +48,11 @@ for page in usr/share/man/{,it/}man6/versimacchinatore.6.gz; do
     case $shown in *"$text"*) ;; *) fail "$page does not show '$text' as the screen does" ;; esac
   done
 done
-for readme in "$root/usr/share/doc/versimacchinatore/README.md" "$source_dir/README.md"; do
-  for text in "${screen_texts[@]}"; do
-    grep -qF "\`$text\`" "$readme" || fail "${readme#"$root"/} does not show '$text' as the screen does"
+readme=$(zcat "$root/usr/share/doc/versimacchinatore/README.md.gz")
+for text in "${screen_texts[@]}"; do
+  for which in installed source; do
+    if [ $which = installed ]; then said=$readme; else said=$(cat "$source_dir/README.md"); fi
+    case $said in *"\`$text\`"*) ;; *) fail "the $which README does not show '$text' as the screen does" ;; esac
   done
 done
 
@@ -71,7 +73,7 @@ said=$(grep -n '^[^#].*\*' "$root/usr/share/lintian/overrides/versimacchinatore"
 expected="./usr/games/versimacchinatore
 ./usr/games/versimacchinatore-vocab-check
 ./usr/share/applications/versimacchinatore.desktop
-./usr/share/doc/versimacchinatore/README.md
+./usr/share/doc/versimacchinatore/README.md.gz
 ./usr/share/doc/versimacchinatore/changelog.gz
 ./usr/share/doc/versimacchinatore/copyright
 ./usr/share/games/versimacchinatore-vocab-check/vocab_lists
@@ -96,7 +98,6 @@ cmp -s "$source_dir/tools/vocab_check/vocab_lists.txt" \
 
 # The README a user of the package reads: nothing of the source tree's commands and folders, and
 # the checker's minimum of distinct words as its targets hold it, like the source tree's README.
-readme=$(cat "$root/usr/share/doc/versimacchinatore/README.md")
 said=$(grep -noE '\bmake (run|test|test-sanitize|install|uninstall|deb|web|serve-web|bench)\b|build/|scripts/|tools/' <<<"$readme")
 [ -z "$said" ] || fail "the installed README talks of the source tree:"$'\n'"$said"
 distinct=$(sed -n 's/.*kMinDistinctWords = \([0-9]*\);.*/\1/p' "$source_dir/tools/vocab_check/targets.h")
