@@ -439,7 +439,8 @@ TEST(VocabularyFiles, EveryCopyOfTheirNamesIsTheProgramsOwn) {
         SCOPED_TRACE(copy.file);
         std::ifstream in(std::string(VM_SOURCE_DIR) + "/" + copy.file);
         ASSERT_TRUE(in) << "cannot read the file";
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
         std::smatch found;
         ASSERT_TRUE(std::regex_search(text, found, std::regex(copy.pattern)))
             << "no copy of the names: one that takes them from vocabulary.h leaves the table";
