@@ -7,7 +7,6 @@ else's tmux, never meet. Waits poll the screen with a deadline instead of sleepi
 
 import concurrent.futures
 import contextlib
-import fcntl
 import itertools
 import math
 import os
@@ -21,7 +20,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 import traceback
 
@@ -701,12 +699,6 @@ def wait_reading(pid, path_end, least, timeout=10):
             return True
         time.sleep(0.01)
     return False
-
-
-def output_held(fd):
-    """The bytes the program has written to its terminal (fd: either side) that the terminal has
-    not taken yet."""
-    return struct.unpack("i", fcntl.ioctl(fd, termios.TIOCOUTQ, b"\0\0\0\0"))[0]
 
 
 def read_output(master, seconds, needle=None):
