@@ -125,6 +125,10 @@ void installEndSignals() {
     sigaction(SIGWINCH, &resize, nullptr);
     for (int signal : kDeadlySignals) catchDeadly(signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchDeadly(signal);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndSignals) sigaddset(&ending, signal);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 void boundTheEnd(int stalledMs, int mostMs) {
@@ -145,6 +149,12 @@ void endIsDone() {
 }
 
 int pendingEndSignal() { return endSignal; }
+
+void endAsByHangup() {
+    // Written with the ending signals held back, so that one of them cannot be lost in between.
+    const SignalsHeld held;
+    if (endSignal == 0) endSignal = SIGHUP;
+}
 
 bool resizedSinceLastLook() {
     if (resized == 0) return false;
@@ -172,11 +182,14 @@ int* waitInterrupted() { return &interruptFlag; }
 int* descriptorToCut() { return &cutDescriptor; }
 
 void armTerminalRescue(const termios& found, std::string_view undo) {
-    rescueArmed = 0;
+    sigset_t all, was;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &was);
     rescueMode = found;
     rescueLength = std::min(undo.size(), sizeof rescueBytes);
     if (rescueLength > 0) std::memcpy(rescueBytes, undo.data(), rescueLength);
     rescueArmed = 1;
+    sigprocmask(SIG_SETMASK, &was, nullptr);
 }
 
 void disarmTerminalRescue() { rescueArmed = 0; }

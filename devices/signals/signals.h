@@ -29,12 +29,17 @@ struct SignalEnd {
 
 // Installs the handlers of the ending signals, the resize and the other deadly signals. Call it
 // before the terminal library starts, so that the library keeps its hands off these signals. The
-// ending signals are caught even when the parent process ignored them: a program that lives on its
-// terminal has nothing left to do once the terminal hangs up.
+// ending signals are caught even when the parent process ignored or blocked them: a program that
+// lives on its terminal has nothing left to do once the terminal hangs up.
 void installEndSignals();
 
 // The ending signal that has arrived, or 0.
 int pendingEndSignal();
+
+// A terminal that has hung up, or gives errors, without its hangup signal (a pseudo-terminal
+// that is not the controlling one, or SIGHUP blocked by the program's parent): the program ends
+// as if SIGHUP had come, unless another ending signal came first.
+void endAsByHangup();
 
 // Whether the terminal has been resized (SIGWINCH, whose handler is installed with the others and
 // keeps the terminal library's own out) since the last call.

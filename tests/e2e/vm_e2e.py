@@ -555,11 +555,13 @@ class PtyRun:
     comes: proc, and master, the keyboard and screen side (None once closed). stderr: where its
     standard error goes."""
 
-    def __init__(self, program, folder, env=PTY_ENV, stderr=subprocess.DEVNULL):
+    def __init__(self, program, folder, env=PTY_ENV, stderr=subprocess.DEVNULL, blocked=()):
         self.master, slave = os.openpty()
         os.set_blocking(self.master, False)
+        # blocked: the signals the program's parent holds back, which the program inherits.
+        block = (lambda: signal.pthread_sigmask(signal.SIG_BLOCK, blocked)) if blocked else None
         self.proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=stderr,
-                                     env=env, start_new_session=True)
+                                     env=env, start_new_session=True, preexec_fn=block)
         os.close(slave)
 
     def close_keyboard(self):
