@@ -49,12 +49,14 @@ PrinterFailure RealDevices::printerSend(std::string_view bytes) {
     return failure;
 }
 
-void RealDevices::printerRelease() {
+PrinterFailure RealDevices::printerRelease() {
     checkEndSignal();
-    printer_.release();
+    const PrinterFailure failure = printer_.release();
+    checkEndSignal();
+    return failure;
 }
 
-void RealDevices::finish(bool keepScreen) {
+bool RealDevices::finish(bool keepScreen) {
     terminal_.restore(keepScreen);
     printer_.onSlowRelease([] {
         std::fputs(
@@ -63,7 +65,8 @@ void RealDevices::finish(bool keepScreen) {
             stderr);
     });
     const PrinterFailure failure = printer_.finishRun();
-    if (failure != PrinterFailure::none || printer_.linesNotPrinted() > 0) {
+    const bool printed = failure == PrinterFailure::none && printer_.linesNotPrinted() == 0;
+    if (!printed) {
         const std::string cause(printerFailureName(failure));
         std::fprintf(stderr, "versimacchinatore: stampa non completata (%s)", cause.c_str());
         if (printer_.linesNotPrinted() > 0) {
@@ -72,6 +75,7 @@ void RealDevices::finish(bool keepScreen) {
         }
         std::fputs("\n", stderr);
     }
+    return printed;
 }
 
 }  // namespace vm
