@@ -43,7 +43,10 @@ void RealDevices::checkForEnd() { checkEndSignal(); }
 
 PrinterFailure RealDevices::printerSend(std::string_view bytes) {
     checkEndSignal();
-    const PrinterFailure failure = printer_.send(bytes);
+    const PrinterFailure failure = [&] {
+        const BrokenPipesOfOwnWrites pipes;
+        return printer_.send(bytes);
+    }();
     // A signal that interrupted the spooler's answer ends the program; it is not a printer fault.
     checkEndSignal();
     return failure;
@@ -51,7 +54,10 @@ PrinterFailure RealDevices::printerSend(std::string_view bytes) {
 
 PrinterFailure RealDevices::printerRelease() {
     checkEndSignal();
-    const PrinterFailure failure = printer_.release();
+    const PrinterFailure failure = [&] {
+        const BrokenPipesOfOwnWrites pipes;
+        return printer_.release();
+    }();
     checkEndSignal();
     return failure;
 }
@@ -64,7 +70,10 @@ bool RealDevices::finish(bool keepScreen) {
             "la stampa (Ctrl-C per non attendere)\n",
             stderr);
     });
-    const PrinterFailure failure = printer_.finishRun();
+    const PrinterFailure failure = [&] {
+        const BrokenPipesOfOwnWrites pipes;
+        return printer_.finishRun();
+    }();
     const bool printed = failure == PrinterFailure::none && printer_.linesNotPrinted() == 0;
     if (!printed) {
         const std::string cause(printerFailureName(failure));

@@ -68,7 +68,9 @@ PrinterFailure CupsPrinter::send(std::string_view bytes) {
             cups->cupsSetPasswordCB2(refusePassword, nullptr);
             job_->failure = connect(*job_);
             if (job_->failure == F::none && leftId_ != 0) {
-                cups->cupsCancelJob2(job_->http, leftQueue_.c_str(), leftId_, 0);
+                asked(*job_, [&] {
+                    return cups->cupsCancelJob2(job_->http, leftQueue_.c_str(), leftId_, 0);
+                });
                 leftId_ = 0;
             }
             if (job_->failure == F::none && unansweredSince_ != 0) {
@@ -97,14 +99,17 @@ PrinterFailure CupsPrinter::finishJob() {
     // A finished document can still come to nothing: the spooler lost the job meanwhile, or it
     // was cancelled, and the answer to the document says so only now, if at all.
     if (PrinterFailure failure = check(job, true); failure != F::none) return failure;
-    job.cups->cupsFinishDocument(job.http, job.queue.c_str());
+    const auto finish = [&job] {
+        return job.cups->cupsFinishDocument(job.http, job.queue.c_str());
+    };
+    asked(job, finish);
     if (job.timedOut) return F::timeout;
     const ipp_status_t status = job.cups->cupsLastError();
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         // Gone between the question and the end of its document.
         JobFate fate = JobFate::lost;
         if (PrinterFailure failure = resume(job, fate); failure != F::none) return failure;
-        job.cups->cupsFinishDocument(job.http, job.queue.c_str());
+        asked(job, finish);
         if (job.timedOut) return F::timeout;
     } else if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         return failureForIpp(status);
@@ -165,7 +170,9 @@ PrinterFailure CupsPrinter::finishRun() {
             job.releaseStarted = MonotonicClock::now();
             if (connect(job) == F::none) {
                 if (leftId_ != 0 && kept_.empty()) {
-                    cups->cupsCancelJob2(job.http, leftQueue_.c_str(), leftId_, 0);
+                    asked(job, [&] {
+                        return cups->cupsCancelJob2(job.http, leftQueue_.c_str(), leftId_, 0);
+                    });
                 }
                 if (unansweredSince_ != 0) {
                     cancelUnanswered(job, unansweredQueue_, unansweredSince_);

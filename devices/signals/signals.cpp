@@ -177,6 +177,29 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
 
+BrokenPipesOfOwnWrites::BrokenPipesOfOwnWrites() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, &was_);
+}
+
+BrokenPipesOfOwnWrites::~BrokenPipesOfOwnWrites() {
+    catchDeadly(SIGPIPE);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    // The kernel raises a write's broken pipe as sent by the writer itself.
+    bool fromOutside = false;
+    siginfo_t info{};
+    const timespec none{};
+    while (sigtimedwait(&pipe, &info, &none) == SIGPIPE) {
+        if (info.si_code != SI_USER || info.si_pid != getpid()) fromOutside = true;
+    }
+    sigprocmask(SIG_SETMASK, &was_, nullptr);
+    if (fromOutside) raise(SIGPIPE);
+}
+
 int* waitInterrupted() { return &interruptFlag; }
 
 int* descriptorToCut() { return &cutDescriptor; }

@@ -65,6 +65,22 @@ private:
     sigset_t open_;
 };
 
+// While it lives, SIGPIPE is held back: one that the program's own writes raise (to a connection
+// that the spooler has closed, which its library reports as an error) is dropped at the end, and
+// one sent from outside comes through then, as it would have. The signal's handler is put back at
+// the end, should a library have set the signal to be ignored meanwhile (the print library does,
+// the first time it connects): printing never changes what a signal does.
+class BrokenPipesOfOwnWrites {
+public:
+    BrokenPipesOfOwnWrites();
+    BrokenPipesOfOwnWrites(const BrokenPipesOfOwnWrites&) = delete;
+    BrokenPipesOfOwnWrites& operator=(const BrokenPipesOfOwnWrites&) = delete;
+    ~BrokenPipesOfOwnWrites();
+
+private:
+    sigset_t was_;
+};
+
 // A flag that every ending signal sets, for a wait of a library that can be told to give up
 // through an int (the spooler's connect) or that looks at it in its own callback. The waiter
 // clears it before it waits, so that only a signal that comes during the wait ends it.
