@@ -99,21 +99,29 @@ PrinterFailure CupsPrinter::finishJob() {
     // A finished document can still come to nothing: the spooler lost the job meanwhile, or it
     // was cancelled, and the answer to the document says so only now, if at all.
     if (PrinterFailure failure = check(job, true); failure != F::none) return failure;
-    const auto finish = [&job] {
-        return job.cups->cupsFinishDocument(job.http, job.queue.c_str());
+    // The document's last chunk, then the spooler's answer to the whole document: a document
+    // without an answer (the spooler gone meanwhile) is not known to be printed.
+    const std::string resource = "/printers/" + job.queue;
+    const auto finish = [&job, &resource] {
+        job.cups->httpWrite2(job.http, "", 0);
+        ipp_t* answer = job.cups->cupsGetResponse(job.http, resource.c_str());
+        const bool answered = answer != nullptr;
+        job.cups->ippDelete(answer);
+        return answered;
     };
-    asked(job, finish);
+    bool answered = asked(job, finish);
     if (job.timedOut) return F::timeout;
-    const ipp_status_t status = job.cups->cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+    ipp_status_t status = job.cups->cupsLastError();
+    if (answered && status == IPP_STATUS_ERROR_NOT_FOUND) {
         // Gone between the question and the end of its document.
         JobFate fate = JobFate::lost;
         if (PrinterFailure failure = resume(job, fate); failure != F::none) return failure;
-        asked(job, finish);
+        answered = asked(job, finish);
         if (job.timedOut) return F::timeout;
-    } else if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        return failureForIpp(status);
+        status = job.cups->cupsLastError();
     }
+    if (!answered) return status > IPP_STATUS_OK_EVENTS_COMPLETE ? failureForIpp(status) : F::ioError;
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return failureForIpp(status);
     return F::none;
 }
 
