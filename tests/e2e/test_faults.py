@@ -277,6 +277,13 @@ CASES = [
      "writes": [b"\x1b]2;2\x07"]},
     {"name": "a DCS reply cut in two by a pause", "run": case_keyboard_bytes,
      "writes": [b"\x1bP1$r2", b"m\x1b\\"], "pause": 0.04},
+    {"name": "an OSC reply with a pause of 300 ms inside, then a 2", "run": case_keyboard_bytes,
+     "writes": [b"\x1b]0;ti", b"tle 2\x07"], "pause": 0.3},
+    {"name": "an OSC reply of 5000 bytes of 2", "run": case_keyboard_bytes,
+     "writes": [b"\x1b]0;" + b"2" * 5000 + b"\x07"]},
+    {"name": "the raw 8-bit CSI in UTF-8, then 2~", "run": case_keyboard_bytes, "writes": [b"\x9b2~"]},
+    {"name": "the raw 8-bit OSC in UTF-8 with a 2, ended by the raw ST", "run": case_keyboard_bytes,
+     "writes": [b"\x9d0;2\x9c"]},
 ]
 
 run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=6)
