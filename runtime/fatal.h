@@ -27,6 +27,7 @@ enum class FatalPlace {
     fileUnopenable,        // the file exists but cannot be opened
     readPastEnd,           // an item read after the file's last one
     tableFull,             // an item that does not fit its table
+    fileTooLarge,          // a file larger than any vocabulary, refused before it is read
     // composer
     noRhymeSetPossible,      // no word of the list has four rhymes
     rhymeAttemptsExhausted,  // no rhyme set came within the attempts allowed
