@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 #include "device_interface/device_pace.h"
@@ -95,7 +94,7 @@ CursesTerminal::CursesTerminal() {
     screen_ = startTerminalLibrary();
     if (screen_ == nullptr) {
         disarmTerminalRescue();
-        throw std::runtime_error(terminalRefusal(std::getenv("TERM")));
+        throw TerminalRefusal{terminalRefusal(std::getenv("TERM"))};
     }
     set_term(screen_);
     // cbreak, not raw: Ctrl-C stays a signal and never reaches the program as a key.

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "charset/terminal_text.h"
@@ -35,7 +34,7 @@ std::string terminalRefusal(const char* type) {
 void checkTerminalType() {
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0' || !loadTerminalType(type)) {
-        throw std::runtime_error(terminalRefusal(type));
+        throw TerminalRefusal{terminalRefusal(type)};
     }
 }
 

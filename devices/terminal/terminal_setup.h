@@ -9,6 +9,12 @@ struct screen;
 
 namespace vm {
 
+// Why the program cannot run on this terminal, in Italian: what the program says on standard
+// error before it ends.
+struct TerminalRefusal {
+    std::string reason;
+};
+
 // Takes the character set from the locale. The C and POSIX locales name none: there the glyphs
 // go out in UTF-8, which nearly every terminal speaks, and the keys are read in it too.
 void takeLocaleCharacterSet();
@@ -20,7 +26,7 @@ std::string terminalRefusal(const char* type);
 
 // Refuses, before the terminal's mode is touched, a terminal type that terminfo does not know or
 // that cannot move the cursor to a cell or clear the screen: the program could not draw on it.
-// Throws std::runtime_error with terminalRefusal's text. A type that can draw is left loaded
+// Throws TerminalRefusal with terminalRefusal's text. A type that can draw is left loaded
 // (loadTerminalType), so that its strings can be read before the terminal library starts.
 void checkTerminalType();
 
