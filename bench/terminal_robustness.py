@@ -342,6 +342,8 @@ def main():
                f"{max(ended) * 1000:.1f}", "ms", "<= 100", max(ended) <= 0.1)
 
     if PRINTING:
+        # The jobs that a signal left without their document would keep the scheduler busy.
+        cups("cancel -a")
         kills = [signal.SIGKILL, signal.SIGUSR1, signal.SIGALRM, signal.SIGXFSZ, signal.SIGRTMIN, signal.SIGSEGV,
                  signal.SIGTERM]
         with concurrent.futures.ThreadPoolExecutor(max_workers=7) as pool:

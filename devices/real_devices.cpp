@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "charset/terminal_text.h"
 #include "devices/signals/signals.h"
 
 namespace vm {
@@ -70,10 +71,18 @@ bool RealDevices::finish(bool keepScreen) {
             "la stampa (Ctrl-C per non attendere)\n",
             stderr);
     });
+    // The wait for the spooler is the end's last: an ending signal cuts it at once, and says what
+    // is then not printed.
+    if (const std::size_t lines = printer_.linesToFinish(); lines > 0) {
+        endAtOnceWhileWaiting(inLocaleCharacters(
+            "versimacchinatore: stampa non completata: " + std::to_string(lines) +
+            " righe non sono arrivate alla stampante\n"));
+    }
     const PrinterFailure failure = [&] {
         const BrokenPipesOfOwnWrites pipes;
         return printer_.finishRun();
     }();
+    endNoLongerAtOnce();
     const bool printed = failure == PrinterFailure::none && printer_.linesNotPrinted() == 0;
     if (!printed) {
         const std::string cause(printerFailureName(failure));

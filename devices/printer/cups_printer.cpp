@@ -194,13 +194,23 @@ PrinterFailure CupsPrinter::finishRun() {
     return failure;
 }
 
-std::size_t CupsPrinter::linesNotPrinted() const {
+namespace {
+
+std::size_t linesOf(const std::string& bytes) {
     std::size_t lines = 0;
-    for (std::size_t at = kept_.find("\r\n"); at != std::string::npos;
-         at = kept_.find("\r\n", at + 2)) {
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 2)) {
         ++lines;
     }
     return lines;
+}
+
+}  // namespace
+
+std::size_t CupsPrinter::linesNotPrinted() const { return linesOf(kept_); }
+
+std::size_t CupsPrinter::linesToFinish() const {
+    return linesOf(kept_) + (job_ ? linesOf(job_->sent) : 0);
 }
 
 }  // namespace vm

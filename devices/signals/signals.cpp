@@ -31,6 +31,10 @@ termios rescueMode{};
 char rescueBytes[512];
 std::size_t rescueLength = 0;
 volatile std::sig_atomic_t rescueArmed = 0;
+// Set while the end waits for the spooler: an ending signal then writes the line and ends.
+volatile std::sig_atomic_t endingAtOnce = 0;
+char atOnceLine[256];
+std::size_t atOnceLength = 0;
 // Set while the terminal is given back at the end, which a timer (SIGALRM) looks at every tick.
 volatile std::sig_atomic_t endBounded = 0;
 volatile std::sig_atomic_t ticksLeft = 0;         // before the end is given up in any case
@@ -56,6 +60,12 @@ void rescueTerminal() {
 
 extern "C" void noteEndSignal(int signal) {
     interruptFlag = 1;
+    if (endingAtOnce != 0) {
+        if (atOnceLength > 0 && write(STDERR_FILENO, atOnceLine, atOnceLength) < 0) {
+            // Nothing more can be told.
+        }
+        _exit(kStatusSignalBase + signal);
+    }
     if (const int cut = cutDescriptor; cut >= 0) shutdown(cut, SHUT_RDWR);
     if (endSignal == 0) {
         endSignal = signal;
@@ -149,6 +159,15 @@ void endIsDone() {
 }
 
 int pendingEndSignal() { return endSignal; }
+
+void endAtOnceWhileWaiting(std::string_view line) {
+    const SignalsHeld held;
+    atOnceLength = std::min(line.size(), sizeof atOnceLine);
+    if (atOnceLength > 0) std::memcpy(atOnceLine, line.data(), atOnceLength);
+    endingAtOnce = 1;
+}
+
+void endNoLongerAtOnce() { endingAtOnce = 0; }
 
 void endAsByHangup() {
     // Written with the ending signals held back, so that one of them cannot be lost in between.

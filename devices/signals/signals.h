@@ -100,6 +100,12 @@ int* descriptorToCut();
 void boundTheEnd(int stalledMs, int mostMs);
 void endIsDone();
 
+// While the end of the run waits for the spooler, once the terminal is given back: an ending
+// signal, the first as any later one, ends the program at once with status 128 + the signal,
+// after writing `line` on standard error (what the end could not do: at most 256 bytes are kept).
+void endAtOnceWhileWaiting(std::string_view line);
+void endNoLongerAtOnce();
+
 // What the handlers put back when they end the program with the terminal still taken over: the
 // terminal's mode as it was found, and the bytes that undo what the program turned on (colours,
 // hidden cursor, keypad mode, the alternate screen). Copied; bytes beyond 512 are left out.
