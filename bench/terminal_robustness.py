@@ -52,6 +52,7 @@ CURSOR_OFF, CURSOR_ON = b"\x1b[?25l", b"\x1b[?25h"
 # The scroll region of the terminal library's own 25 rows, and the whole window's (24 rows: the
 # pseudo-terminal's size here).
 REGION_25, WHOLE_REGION = b"\x1b[1;25r", b"\x1b[1;24r"
+REPLY_PAUSE = 1.0  # seconds: the longest pause inside a reply string
 
 
 def figure(label, value, unit, limit=None, met=None):
@@ -224,6 +225,10 @@ def random_paste(program, size):
                     pass
         taken = time.monotonic() - start
         os.set_blocking(run.master, True)
+        # A string that a terminal sends as a reply, which the paste may have begun, is read to its
+        # end however slowly it comes: it ends at its terminator or at the first pause of a second
+        # (the reply pause). Key 2 comes after such a pause, as a hand's would.
+        time.sleep(REPLY_PAUSE + 0.5)
         os.write(run.master, b"2")
         status, _ = run.wait_exit(30)
         if status != 0:
