@@ -25,18 +25,13 @@ write_fault = os.path.abspath(sys.argv[3])
 FULL_WINDOW = ["bash", "-c", 'seq 300; exec "$0"', program]
 
 
-def scroll_region_problems(term, height):
-    region = term.tmux("display", "-p", "-t", "vm", "#{scroll_region_upper} #{scroll_region_lower}").strip()
-    return [] if region == f"0 {height - 1}" else [f"scroll region left as rows {region}, not 0 {height - 1}"]
-
-
 def case_terminal_type(case, folder):
     """One terminal type at 80 x 25: the title, key 2, status 0, the terminal as it was."""
     with on_first_poem(program, folder, case["term"], term=case["term"]) as (term, poem):
         # A type without colours shows the poem in the terminal's own.
         problems = [p for p in poem_problems(poem)[0] if case["colours"] or "colour" not in p]
+        # The terminal left as it was found: its mode, its modes and its scroll region.
         problems += end_with_key_2(term)
-        problems += scroll_region_problems(term, ROWS)
     return problems
 
 
@@ -53,7 +48,6 @@ def case_window(case, folder):
         term.keys("2")
         problems = [] if term.wait_exit(15) == 0 else ["exit status after key 2 is not 0"]
         problems += term.clean_terminal_problems()
-        problems += scroll_region_problems(term, height)
         left = term.screen(height, width)
         if not left.row(height).startswith("AFTER"):
             problems.append(f"the shell's output is not on the bottom row:\n{left.dump()}")
@@ -106,7 +100,7 @@ def case_signal_during_set_up(case, folder):
 
 
 TYPES = ["xterm", "xterm-256color", "screen", "tmux-256color", "linux", "linux-16color", "putty",
-         "putty-256color", "vt220", "rxvt-unicode"]
+         "putty-256color", "vt220", "rxvt-unicode", "cygwin"]
 CASES = [{"name": f"TERM={t}", "term": t, "colours": t != "vt220", "run": case_terminal_type} for t in TYPES]
 CASES += [{"name": f"a window of {w} x {h}, the prompt on its bottom row", "size": (w, h), "run": case_window}
           for w, h in ((80, 25), (90, 32), (120, 50))]
