@@ -206,7 +206,7 @@ def case_broken_pipe_after_print(case, folder):
     return problems
 
 
-def held_print(term, server, limit):
+def held_print(term, limit):
     """Types S against a spooler that holds it; returns (problems, seconds to the notice)."""
     bells = term.bells()
     term.keys("S")
@@ -227,7 +227,7 @@ def case_slow_spooler(case, folder):
     try:
         with on_first_poem(program, folder, "trickle",
                            env={"CUPS_SERVER": f"127.0.0.1:{holder[0].port}", "LPDEST": "any"}) as (term, _):
-            problems, seconds = held_print(term, holder[0], REQUEST_DEADLINE + 10)
+            problems, seconds = held_print(term, REQUEST_DEADLINE + 10)
             if seconds is not None:
                 print(f"     {case['name']}: the notice {seconds:.1f} s after S", flush=True)
                 if seconds > REQUEST_DEADLINE + 3:
@@ -273,7 +273,7 @@ def case_unanswered_lookup(case, folder):
     try:
         with on_first_poem(argv, folder, "lookup", env=env) as (term, _):
             if case["end"] == "notice":
-                problems, seconds = held_print(term, None, REQUEST_DEADLINE + 10)
+                problems, seconds = held_print(term, REQUEST_DEADLINE + 10)
                 if seconds is not None:
                     print(f"     {case['name']}: the notice {seconds:.1f} s after S", flush=True)
                     if seconds > REQUEST_DEADLINE + 3:
