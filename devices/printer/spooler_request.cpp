@@ -29,7 +29,10 @@ struct Watcher {
             changed.wait(lock, [this] { return watched != nullptr; });
             const long request = generation;
             RequestWatch* watch = watched;
-            const bool ended = changed.wait_until(lock, watch->deadline, [&] {
+            // Copied: the request's watch is gone once the request has ended, and only its
+            // address is looked at then.
+            const MonotonicClock::time_point deadline = watch->deadline;
+            const bool ended = changed.wait_until(lock, deadline, [&] {
                 return watched != watch || generation != request;
             });
             if (ended) continue;
