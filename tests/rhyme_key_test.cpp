@@ -5,7 +5,7 @@
 #include "tools/vocab_check/child_process.h"
 #include "tools/vocab_check/rhyme_key.h"
 
-namespace vm::tools {
+namespace vm {
 namespace {
 
 TEST(SpokenForm, LowerCaseWithTheAccentApostropheAsTheAccentedLetter) {
@@ -165,4 +165,4 @@ TEST(RunChild, FeedsTheInputAndCollectsTheOutputInAnEmptyEnvironment) {
 }
 
 }  // namespace
-}  // namespace vm::tools
+}  // namespace vm

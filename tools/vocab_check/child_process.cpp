@@ -1,5 +1,5 @@
 // A dictionary program run without a shell, and what went wrong with the run.
-#include "child_process.h"
+#include "tools/vocab_check/child_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace vm::tools {
+namespace vm {
 
 ChildResult runChild(const std::string& path, const std::vector<std::string>& args,
                      const std::string& input) {
@@ -89,4 +89,4 @@ std::string failureOf(const ChildResult& result, const std::string& path) {
     return path + " could not be run";
 }
 
-}  // namespace vm::tools
+}  // namespace vm

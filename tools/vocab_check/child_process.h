@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vm::tools {
+namespace vm {
 
 struct ChildResult {
     enum class Ending {
@@ -33,4 +33,4 @@ ChildResult runChild(const std::string& path, const std::vector<std::string>& ar
 // it succeeded. Whether its output makes sense is for the caller to say.
 std::string failureOf(const ChildResult& result, const std::string& path);
 
-}  // namespace vm::tools
+}  // namespace vm

@@ -1,16 +1,12 @@
 // The check of the files' raw format, item by item.
-#include "format.h"
-#include "targets.h"
+#include "tools/vocab_check/format.h"
+#include "tools/vocab_check/targets.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +14,7 @@
 #include "vocabulary/text_file.h"
 #include "vocabulary/vocabulary.h"
 
-namespace vocab {
+namespace vm {
 
 bool checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
     if (bytes.empty()) {
@@ -112,23 +108,23 @@ bool checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
 }
 
 void readWithItemReader(VocabFile& file, const std::string& path, Report& report) {
-    vm::TextFile text;
+    TextFile text;
     try {
-        text = vm::openForReading(path);
-    } catch (const vm::FatalStop& stop) {
+        text = openForReading(path);
+    } catch (const FatalStop& stop) {
         report.fail(file.label, 0, "open", stop.message);
         return;
     }
     for (;;) {
         try {
-            file.items.push_back(vm::readItem(text));
-        } catch (const vm::FatalStop& stop) {
+            file.items.push_back(readItem(text));
+        } catch (const FatalStop& stop) {
             if (stop.message != "Input past end of file")
                 report.fail(file.label, 0, "read", stop.message);
             break;
         }
     }
-    vm::closeFile(text);
+    closeFile(text);
 }
 
 std::string unquoted(const std::string& line) {
@@ -156,7 +152,7 @@ void checkOneItemPerLine(const VocabFile& file, Report& report) {
 std::vector<Entry> entriesBeforeTerminator(const VocabFile& file, int minimum, int maximum,
                                            const std::string& what, Report& report) {
     std::vector<Entry> entries;
-    auto end = std::find_if(file.items.begin(), file.items.end(), vm::isTerminator);
+    auto end = std::find_if(file.items.begin(), file.items.end(), isTerminator);
     if (end == file.items.end()) {
         report.fail(file.label, static_cast<int>(file.items.size()), "terminator",
                     "no line holding the terminator \"*\"; the program would stop with \"Input "
@@ -190,7 +186,7 @@ std::vector<Entry> firstFileWords(const VocabFile& file, Report& report) {
             "lines after the " + std::to_string(kFirstFileWords) + "th word are never read");
     }
     for (int i = 0; i < std::min(count, kFirstFileWords); ++i) {
-        if (vm::isTerminator(file.items[i])) {
+        if (isTerminator(file.items[i])) {
             report.fail(file.label, i + 1, "terminator",
                         "this file has no terminator: \"*\" would be read as a word");
         }
@@ -220,4 +216,4 @@ std::array<VocabFile, 3> readFiles(const std::string& folder, Report& report) {
     return files;
 }
 
-}  // namespace vocab
+}  // namespace vm

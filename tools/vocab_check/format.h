@@ -3,21 +3,13 @@
 // and the counts and terminators.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "tools/vocab_check/report.h"
 
-namespace vocab {
+namespace vm {
 
 inline bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -62,4 +54,4 @@ std::vector<Entry> firstFileWords(const VocabFile& file, Report& report);
 // and line by line, with every rule of their format checked.
 std::array<VocabFile, 3> readFiles(const std::string& folder, Report& report);
 
-}  // namespace vocab
+}  // namespace vm

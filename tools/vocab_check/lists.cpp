@@ -1,19 +1,13 @@
 // Reading the hand-kept lists, section by section.
-#include "lists.h"
+#include "tools/vocab_check/lists.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace vocab {
+namespace vm {
 
 const std::map<std::string, std::size_t>& listSections() {
     static const std::map<std::string, std::size_t> sections = {
@@ -91,4 +85,4 @@ Lists readLists(const std::string& path, Report& report) {
     return lists;
 }
 
-}  // namespace vocab
+}  // namespace vm

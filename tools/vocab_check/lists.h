@@ -3,21 +3,14 @@
 // and abstract words, accepted spellings).
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstddef>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "tools/vocab_check/report.h"
 
-namespace vocab {
+namespace vm {
 
 // The hand-kept lists: what no rule of letters can tell.
 
@@ -57,4 +50,4 @@ const std::map<std::string, std::size_t>& listSections();
 // separated by spaces, then a tab and the reason; "#" starts a comment line.
 Lists readLists(const std::string& path, Report& report);
 
-}  // namespace vocab
+}  // namespace vm

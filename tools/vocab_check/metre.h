@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "lists.h"
-#include "report.h"
-#include "words.h"
+#include "tools/vocab_check/format.h"
+#include "tools/vocab_check/lists.h"
+#include "tools/vocab_check/report.h"
+#include "tools/vocab_check/words.h"
 #include "composer/composer.h"
 
-namespace vocab {
+namespace vm {
 
 // The position the last stress of every line must reach, and the positions of which one more
 // stress gives the line its classical accent (a maiore on the 6th, a minore on the 4th).
@@ -71,9 +71,13 @@ struct MetreFigures {
 // every line the composer can build; fails below the targets, and on an override that the
 // voice has come to agree with.
 MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>& phrases,
-                        const std::vector<Word>& words, const vm::ArticleTable& articles,
+                        const std::vector<Word>& words, const ArticleTable& articles,
                         const Lists& lists, const std::string& label, Report& report);
 
-void printMetre(const MetreFigures& figures);
+// "10th", "2nd": a position in a line.
+std::string ordinal(int n);
 
-}  // namespace vocab
+// A reading as the report tells it: syllables, stresses, last sound.
+std::string describe(const Verse& v);
+
+}  // namespace vm

@@ -1,20 +1,13 @@
 // The check of every phrase: words, endings, apostrophes.
-#include "phrases.h"
-#include "targets.h"
+#include "tools/vocab_check/phrases.h"
+#include "tools/vocab_check/targets.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace vocab {
+namespace vm {
 
 std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
@@ -138,4 +131,4 @@ void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, cons
     }
 }
 
-}  // namespace vocab
+}  // namespace vm

@@ -1,23 +1,14 @@
 // The report: every rule broken counted and printed with its place.
-#include "report.h"
+#include "tools/vocab_check/report.h"
 
 #include "charset/terminal_text.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
-#include <vector>
 
-namespace vocab {
+namespace vm {
 
-std::string shown(const std::string& text) { return "\"" + vm::safeText(text) + "\""; }
+std::string shown(const std::string& text) { return "\"" + safeText(text) + "\""; }
 
 std::string decimal(double value, const char* format) {
     char text[32];
@@ -31,4 +22,4 @@ std::string percent(double value) {
     return text;
 }
 
-}  // namespace vocab
+}  // namespace vm

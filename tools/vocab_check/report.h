@@ -2,19 +2,10 @@
 // every text from a file is shown in a form safe for the terminal.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
-#include <vector>
 
-namespace vocab {
+namespace vm {
 
 // Every rule break goes through here, so that the summary can count them.
 struct Report {
@@ -36,4 +27,4 @@ std::string decimal(double value, const char* format = "%.3f");
 
 std::string percent(double value);
 
-}  // namespace vocab
+}  // namespace vm

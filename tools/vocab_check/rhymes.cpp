@@ -1,23 +1,18 @@
 // The check of the rhymes: by last letters, and by the sound the voice gives.
-#include "rhymes.h"
-#include "targets.h"
+#include "tools/vocab_check/rhymes.h"
+#include "tools/vocab_check/targets.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "rhyme_key.h"
-#include "report.h"
+#include "tools/vocab_check/rhyme_key.h"
+#include "tools/vocab_check/report.h"
 
-namespace vocab {
+namespace vm {
 
 Coverage rhymeCoverage(const std::vector<Word>& words, std::size_t n) {
     std::map<std::string, int> endings;
@@ -27,7 +22,7 @@ Coverage rhymeCoverage(const std::vector<Word>& words, std::size_t n) {
     Coverage coverage;
     for (const Word& w : words) {
         int others = w.text.size() >= n ? endings[w.text.substr(w.text.size() - n)] - 1 : 0;
-        if (others < kMinRhymes) coverage.lacking.push_back(&w);
+        if (others < kLeastRhymes) coverage.lacking.push_back(&w);
     }
     if (!words.empty()) {
         coverage.percent = 100.0 * static_cast<double>(words.size() - coverage.lacking.size()) /
@@ -51,7 +46,7 @@ TrueRhyme trueRhyme(const std::vector<Word>& words, const std::map<std::string, 
     double total = 0;
     std::vector<RhymeGroup> counted;
     for (auto& [ending, g] : byEnding) {
-        if (g.size < static_cast<std::size_t>(kMinRhymes) + 1) continue;
+        if (g.size < static_cast<std::size_t>(kLeastRhymes) + 1) continue;
         g.ending = ending;
         double n = static_cast<double>(g.size);
         double same = 0;
@@ -70,18 +65,6 @@ TrueRhyme trueRhyme(const std::vector<Word>& words, const std::map<std::string, 
     counted.resize(std::min(counted.size(), kWorstGroupsShown));
     result.worst = counted;
     return result;
-}
-
-void printWorstGroups(const TrueRhyme& figure) {
-    for (const RhymeGroup& g : figure.worst) {
-        std::cout << "      -" << g.ending << "  " << g.size << " words, p " << decimal(g.p) << ":";
-        std::vector<std::pair<std::size_t, std::string>> keys;
-        for (const auto& [key, k] : g.keys) keys.push_back({k, key});
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [k, key] : keys) std::cout << ' ' << key << ' ' << k;
-        std::cout << '\n';
-    }
 }
 
 std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& words,
@@ -104,24 +87,92 @@ std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& wor
             if (capitals && seen.insert(e.words[0]).second) asked.push_back(e.words[0]);
         }
     }
-    std::string why;
-    auto keys = vm::tools::rhymeKeys(asked, why);
-    if (!keys) {
-        report.fail("rhymes", 0, "pronunciation", why);
+    RhymeKeys spoken = rhymeKeys(asked);
+    if (!spoken.failure.empty()) {
+        report.fail("rhymes", 0, "pronunciation", spoken.failure);
         return {};
     }
+    std::map<std::string, std::string>& keys = spoken.keys;
     if (overrides != lists.sections.end()) {
         for (const ListEntry& e : overrides->second) {
-            auto spoken = keys->find(e.words[0]);
-            if (spoken != keys->end() && spoken->second == e.words[1]) {
+            auto key = keys.find(e.words[0]);
+            if (key != keys.end() && key->second == e.words[1]) {
                 report.fail(lists.path, e.line, "rhyme key",
                             shown(e.words[0]) + ": espeak-ng now gives the key " + e.words[1] +
                                 " itself; remove the entry");
             }
-            (*keys)[e.words[0]] = e.words[1];
+            keys[e.words[0]] = e.words[1];
         }
     }
-    return *keys;
+    return keys;
 }
 
-}  // namespace vocab
+RhymeFigures checkRhymes(const std::vector<Word>& words, const Lists& lists,
+                         const std::string& label, Report& report) {
+    RhymeFigures figures;
+    figures.at2 = rhymeCoverage(words, 2);
+    for (const Word* w : figures.at2.lacking) {
+        report.fail(w->label, w->line, "rhymes",
+                    shown(w->text) + " has fewer than " + std::to_string(kLeastRhymes) +
+                        " other words sharing its last 2 letters");
+    }
+    figures.at3 = rhymeCoverage(words, 3);
+    if (!words.empty() && figures.at3.percent < kMinCoverageAt3) {
+        report.fail(label, 0, "rhymes",
+                    "only " + percent(figures.at3.percent) + " of the words have " +
+                        std::to_string(kLeastRhymes) +
+                        " others sharing their last 3 letters, at least " +
+                        percent(kMinCoverageAt3) + " needed");
+    }
+    std::map<std::string, std::string> keys = checkedRhymeKeys(words, lists, report);
+    figures.true2 = trueRhyme(words, keys, 2);
+    figures.true3 = trueRhyme(words, keys, 3);
+    if (keys.empty() || words.empty()) return figures;
+    const std::array<std::pair<const TrueRhyme*, double>, 2> targets = {
+        {{&figures.true2, kMinTrueRhymeAt2}, {&figures.true3, kMinTrueRhymeAt3}}};
+    for (std::size_t m = 0; m < targets.size(); ++m) {
+        if (targets[m].first->figure < targets[m].second) {
+            report.fail(label, 0, "true rhymes",
+                        "two words of a rhyme set on " + std::to_string(m + 2) +
+                            " letters truly rhyme with a chance of " +
+                            decimal(targets[m].first->figure) + ", at least " +
+                            decimal(targets[m].second, "%.2f") + " needed");
+        }
+    }
+    return figures;
+}
+
+RhymeFamilies countFamilies(const std::vector<Word>& words, const std::string& label,
+                            Report& report) {
+    RhymeFamilies f;
+    std::map<std::string, std::size_t> byEnding;
+    for (const Word& w : words) {
+        if (w.text.size() >= 2) ++byEnding[w.text.substr(w.text.size() - 2)];
+    }
+    for (const auto& [ending, n] : byEnding) {
+        if (n < static_cast<std::size_t>(kLeastRhymes) + 1) continue;
+        ++f.families;
+        if (n > f.largestFamily) {
+            f.largestFamily = n;
+            f.largestEnding = ending;
+        }
+    }
+    if (words.empty()) return f;
+    const double share = static_cast<double>(f.largestFamily) / static_cast<double>(words.size());
+    if (share > kMaxFamilyShare) {
+        report.fail(label, 0, "rhyme families",
+                    "the ending " + shown(f.largestEnding) + " ends " +
+                        std::to_string(f.largestFamily) + " of the " +
+                        std::to_string(words.size()) + " words (" + percent(100.0 * share) +
+                        "), at most " + percent(100.0 * kMaxFamilyShare));
+    }
+    if (f.families < static_cast<std::size_t>(kMinFamilies)) {
+        report.fail(label, 0, "rhyme families",
+                    std::to_string(f.families) + " endings of 2 letters shared by " +
+                        std::to_string(kLeastRhymes + 1) + " words or more, at least " +
+                        std::to_string(kMinFamilies) + " needed");
+    }
+    return f;
+}
+
+}  // namespace vm

@@ -7,25 +7,22 @@
 #include "composer/composer.h"
 #include "vocabulary/vocabulary.h"
 
-namespace vocab {
+namespace vm {
 
 inline constexpr int kMinPhrases = 180;
-inline constexpr int kMaxPhrases = vm::kPhraseCapacity;
-inline constexpr int kFirstFileWords =
-    vm::kFirstFileWords;  // the loader reads exactly this many from Parole
+inline constexpr int kMaxPhrases = kPhraseCapacity;
 // The second file adds words of its own to the first file's, and the words of both files must be
 // distinct. The aim is 300 more words and 1300 in all; but every word must keep the metre of the
 // lines and rhyme by ear in a family of one sound, and the concrete, known nouns that do so fill
 // the first file and no more today. The checker holds the vocabulary where it stands, so that it
 // can only grow.
 inline constexpr int kMinSecondWords = 0;
-inline constexpr int kMaxSecondWords = vm::kWordCapacity - vm::kFirstFileWords;
+inline constexpr int kMaxSecondWords = kWordCapacity - kFirstFileWords;
 inline constexpr int kMinDistinctWords = 1000;
-static_assert(kMinDistinctWords <= vm::kFirstFileWords + kMinSecondWords,
+static_assert(kMinDistinctWords <= kFirstFileWords + kMinSecondWords,
               "both files' words, all distinct, reach the count");
 inline constexpr std::size_t kMaxPhraseLength = 40;
 inline constexpr std::size_t kMaxWordLength = 16;
-inline constexpr int kMinRhymes = 4;  // a rhyme set needs the seed and 4 rhymes
 // The rhyme families by the last 2 letters: none may end more than this share of the words, or a
 // poem's rhymes come back to it too often, and at least this many must hold a rhyme set or more.
 // The aim is 8 % and 35 families; with one sound to each ending the shipped vocabulary reaches
@@ -48,4 +45,4 @@ inline constexpr std::size_t kOffMetreShown = 20;  // entries off the metre list
 inline constexpr int kMaxSameEnding = 2;
 inline constexpr double kMaxSimileShare = 0.10;
 
-}  // namespace vocab
+}  // namespace vm

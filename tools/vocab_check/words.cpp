@@ -1,28 +1,22 @@
 // The check of every rhyming word: article, beginnings, plurals and the hand lists.
-#include "words.h"
-#include "targets.h"
+#include "tools/vocab_check/words.h"
+#include "tools/vocab_check/targets.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "spelling.h"
-#include "child_process.h"
+#include "tools/vocab_check/spelling.h"
+#include "tools/vocab_check/child_process.h"
 
-namespace vocab {
+namespace vm {
 
-std::size_t longestArticle(const vm::ArticleTable& articles, const std::string& word) {
-    auto articleClass = static_cast<std::size_t>(vm::articleClassOf(word));
+std::size_t longestArticle(const ArticleTable& articles, const std::string& word) {
+    auto articleClass = static_cast<std::size_t>(articleClassOf(word));
     return std::max(articles.text[articleClass].size(),
-                    articles.text[articleClass + vm::kIndefiniteOffset].size());
+                    articles.text[articleClass + kIndefiniteOffset].size());
 }
 
 bool needsLo(const std::string& word) {
@@ -32,7 +26,7 @@ bool needsLo(const std::string& word) {
            start == "PN";
 }
 
-void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& figures,
+void checkWord(const Word& word, const ArticleTable& articles, WordFigures& figures,
                Report& report) {
     const std::string& text = word.text;
     bool accent = !text.empty() && text.back() == '\'';
@@ -49,7 +43,7 @@ void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& 
             word.label, word.line, "length",
             std::to_string(text.size()) + " characters, at most " + std::to_string(kMaxWordLength));
     }
-    double articleClass = vm::articleClassOf(text);
+    double articleClass = articleClassOf(text);
     if (articleClass == 6) {
         ++figures.plurals;
         report.fail(word.label, word.line, "plural",
@@ -74,7 +68,7 @@ void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& 
                 ": a noun ends in A or A' (feminine), O, E or an accented vowel (masculine)");
         return;
     }
-    if (vm::genderCodeOf(text) != "1") return;  // feminine: LA/UNA before any consonant
+    if (genderCodeOf(text) != "1") return;  // feminine: LA/UNA before any consonant
     if (needsLo(text)) {
         report.fail(word.label, word.line, "masculine beginning",
                     shown(text) + " takes LO/UNO, but the composer gives it " + articles.text[1] +
@@ -96,7 +90,8 @@ void checkWordLists(const Word& word, const Lists& lists,
     }
     if (const ListEntry* e = lists.find("taste", text)) {
         report.fail(word.label, word.line, "taste",
-                    shown(text) + " is unpleasant or has a double meaning: it can turn a line ugly" +
+                    shown(text) +
+                        " is unpleasant or has a double meaning: it can turn a line ugly" +
                         e->because());
     }
     if (const ListEntry* e = lists.find("rare", text)) {
@@ -105,13 +100,14 @@ void checkWordLists(const Word& word, const Lists& lists,
     }
     if (const ListEntry* e = lists.find("technical", text)) {
         report.fail(word.label, word.line, "technical",
-                    shown(text) + " is a trade or technical word an ordinary reader cannot picture" +
+                    shown(text) +
+                        " is a trade or technical word an ordinary reader cannot picture" +
                         e->because());
     }
     if (const ListEntry* e = lists.find("regional", text)) {
-        report.fail(word.label, word.line, "regional",
-                    shown(text) + " is a regional word, unknown to readers elsewhere" +
-                        e->because());
+        report.fail(
+            word.label, word.line, "regional",
+            shown(text) + " is a regional word, unknown to readers elsewhere" + e->because());
     }
     if (const ListEntry* e = lists.find("abstract", text)) {
         report.fail(word.label, word.line, "abstract",
@@ -132,7 +128,7 @@ void checkWordLists(const Word& word, const Lists& lists,
                         shown(text) + " is not the noun: it is written " + e.words[1]);
         }
     }
-    bool feminine = vm::genderCodeOf(text) == "2";
+    bool feminine = genderCodeOf(text) == "2";
     if (feminine) {
         if (const ListEntry* e = lists.find("masculine in A", text)) {
             report.fail(
@@ -198,4 +194,44 @@ std::map<std::string, std::string> dictionaryFlagsOfA(Report& report) {
     return flags;
 }
 
-}  // namespace vocab
+WordsRead readWords(const VocabFile& parole, const VocabFile& parole2, Report& report) {
+    WordsRead read;
+    std::vector<Entry> first =
+        parole.present ? firstFileWords(parole, report) : std::vector<Entry>{};
+    std::vector<Entry> second;
+    if (parole2.present) {
+        second =
+            entriesBeforeTerminator(parole2, kMinSecondWords, kMaxSecondWords, "words", report);
+    }
+    for (const Entry& e : first) read.words.push_back({e.text, parole.label, e.line});
+    for (const Entry& e : second) read.words.push_back({e.text, parole2.label, e.line});
+    read.inFirst = first.size();
+    read.inSecond = second.size();
+    return read;
+}
+
+std::size_t checkWords(const std::vector<Word>& words, const ArticleTable& articles,
+                       const Lists& lists, const std::string& countLabel, WordFigures& figures,
+                       Report& report) {
+    std::map<std::string, std::string> dictionaryFlags = dictionaryFlagsOfA(report);
+    std::map<std::string, const Word*> firstStand;
+    for (const Word& word : words) {
+        checkWord(word, articles, figures, report);
+        checkWordLists(word, lists, dictionaryFlags, report);
+        auto [it, fresh] = firstStand.emplace(word.text, &word);
+        if (!fresh) {
+            report.fail(word.label, word.line, "duplicate",
+                        shown(word.text) + " already stands in " + it->second->label + ":" +
+                            std::to_string(it->second->line));
+        }
+    }
+    checkSynonyms(words, lists, report);
+    if (static_cast<int>(firstStand.size()) < kMinDistinctWords) {
+        report.fail(countLabel, 0, "count",
+                    std::to_string(firstStand.size()) + " distinct words in both files, at least " +
+                        std::to_string(kMinDistinctWords) + " needed");
+    }
+    return firstStand.size();
+}
+
+}  // namespace vm

@@ -1,0 +1,12 @@
+// The summary the checker prints after its report: the vocabulary's figures.
+#pragma once
+
+#include <string>
+
+#include "tools/vocab_check/vocabulary_check.h"
+
+namespace vm {
+
+void printSummary(const std::string& folder, const VocabularyCheck& figures);
+
+}  // namespace vm
