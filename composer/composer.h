@@ -52,6 +52,11 @@ void drawPoemShape(RandomSource& random, Clock& clock, Poem& poem, PoemShape& sh
 // Deals the poem's lines out to its stanzas, one line per stanza in turn.
 void assignLinesToStanzas(Poem& poem, PoemShape& shape);
 
+// Whether any seed can ever gather kLeastRhymes rhymes of at least `least` last characters: some
+// word of at least `least` characters must have kLeastRhymes other positions in the list holding
+// a different word of at least that length with the same last `least` characters.
+bool rhymeSetPossible(const WordList& words, std::size_t least);
+
 // Builds a shuffled set of the seed and kLeastRhymes or more words that share their ending with a
 // random seed word, telling progress.stillSeeking every kRhymeAttemptsPerReport attempts.
 void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,

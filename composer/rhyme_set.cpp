@@ -16,9 +16,8 @@ namespace {
 
 constexpr double kMostRhymeAttempts = 10'000;
 
-// Whether any seed can ever gather kLeastRhymes rhymes: some word of at least `least` characters
-// must have kLeastRhymes other positions in the list holding a different word of at least that
-// length with the same last `least` characters.
+}  // namespace
+
 bool rhymeSetPossible(const WordList& words, std::size_t least) {
     // Each word long enough beside its ending, sorted: the words of an ending stand together, and
     // among them the copies of a word.
@@ -45,8 +44,6 @@ bool rhymeSetPossible(const WordList& words, std::size_t least) {
     }
     return false;
 }
-
-}  // namespace
 
 void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,
                    RhymeSet& set, const ComposerProgress& progress) {

@@ -14,12 +14,13 @@ namespace vm {
 // The longest line the composer can build: the longest phrase with the longest article and word,
 // indented and closed by an end mark.
 struct LongestLine {
-    std::size_t columns = 0;
-    const Entry* phrase = nullptr;
-    const Word* word = nullptr;
+    std::size_t columns = 0;  // 0 when there are no phrases or no words
+    Entry phrase;
+    Word word;
 };
 
-// Fails when the longest line does not fit within the width the poem screen shows.
+// A fault when the longest line does not fit within the width the poem screen shows, which cuts
+// it.
 LongestLine checkLineLength(const VocabFile& frasi, const std::vector<Entry>& phrases,
                             const std::vector<Word>& words, const ArticleTable& articles,
                             Report& report);

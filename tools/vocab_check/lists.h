@@ -24,6 +24,7 @@ struct ListEntry {
 
 struct Lists {
     std::string path;
+    std::string label;       // the path as reports show it, made safe for the terminal
     std::string whereToAdd;  // the file a new entry goes to, as the advice names it
     std::map<std::string, std::vector<ListEntry>> sections;
 

@@ -1,24 +1,23 @@
-// vocab-check: reads the three vocabulary files the way the program reads them and fails, naming
-// file, line and entry, on every break of the rules that make the composer's lines good Italian:
-// the file format, the counts and terminators, the characters, the lengths that keep a line
-// inside the poem screen, the phrase endings, the endings and beginnings that give a noun its
-// right article, the hand-kept lists of words that are no nouns, have the other gender, are in
-// poor taste, misspelt, rare or abstract, and of phrase endings that want a plural or turn grim
-// before a person, the rhymes (by their letters and by their sound, from espeak-ng's
-// Italian phonemes), the spelling (hunspell's Italian dictionary) and the metre of every line the
-// composer can build (its syllables and stresses, from the same phonemes). Prints the figures of
-// the vocabulary.
+// vocab-check: reads the three vocabulary files the way the program reads them and names, by
+// file, line and entry, what keeps the program from using them (a fault: it would stop, read a
+// file otherwise than its lines say, or show an entry wrongly) and what makes its poems read
+// worse (a warning: the article rules, the hand-kept lists of words, the spelling, the rhymes by
+// their letters and by their sound, the metre of every line the composer can build, and the
+// variety of the rhymes of poems composed as the program composes them). Then it prints the
+// vocabulary's figures, in Italian.
 //
 //   vocab-check [FOLDER] [--lists FILE] | --help | --version
 //
-// FOLDER holds Frasi, Parole and Parole2 (default "DATI"). Exit status 0 when every rule holds,
-// 1 when some rule is broken, 2 for a wrong command line. Built twice: as vocab-check, which
-// reads the lists of the source tree, and as the installed versimacchinatore-vocab-check, which
-// reads the lists installed with it.
+// FOLDER holds Frasi, Parole and Parole2 (default "DATI"). Exit statuses as the failure table of
+// runtime/fatal.h says. Built twice: as vocab-check, which reads the lists of the source tree,
+// and as the installed versimacchinatore-vocab-check, which reads the lists installed with it.
 
-#include <iostream>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
+#include "charset/terminal_text.h"
+#include "device_interface/exit_status.h"
 #include "runtime/version.h"
 #include "tools/vocab_check/lists.h"
 #include "tools/vocab_check/report.h"
@@ -37,37 +36,103 @@ namespace {
 
 const char* const kName = VM_CHECKER_NAME;
 
-void usage(std::ostream& out) {
-    out << "Usage: " << kName << " [FOLDER] [--lists FILE]\n"
-        << "\n"
-           "Reads the vocabulary files Frasi, Parole and Parole2 in FOLDER (default DATI) as\n"
-           "versimacchinatore reads them and names the file, line and entry of every rule\n"
-           "broken: the format, the counts, the lengths that fit the screen, the articles,\n"
-           "the rhymes and their sound (espeak-ng), the spelling (hunspell, hunspell-it).\n"
+std::string usage() {
+    return std::string("Uso: ") + kName +
+           " [CARTELLA] [--lists FILE]\n"
            "\n"
-           "  --lists FILE   the hand-kept word lists to read instead of\n"
-           "                 "
-        << VM_VOCAB_LISTS
-        << "\n"
-           "                 (a copy of it, with your own entries added)\n"
-           "  -h, --help     show this help and exit\n"
-           "  -V, --version  show the version and exit\n"
+           "Legge i file del vocabolario Frasi, Parole e Parole2 nella CARTELLA (se non\n"
+           "indicata, DATI) come li legge versimacchinatore, e di ogni voce che non va dice\n"
+           "file, riga e regola, con il suo peso:\n"
            "\n"
-           "Exit status: 0 when every rule holds, 1 when a rule is broken, 2 for a wrong\n"
-           "command line.\n";
+           "  errore  il programma non pu\u00f2 usare il vocabolario cos\u00ec com'\u00e8: si "
+           "fermerebbe\n"
+           "          (un file che manca, meno di 21 frasi o pi\u00f9 di 200, Parole senza le "
+           "sue\n"
+           "          1000 parole, l'asterisco che manca, righe chiuse dal solo LF, nessuna\n"
+           "          rima possibile) o mostrerebbe male una voce (UTF-8, minuscole, righe\n"
+           "          vuote, virgole fuori dalle virgolette, versi pi\u00f9 larghi dello "
+           "schermo);\n"
+           "  avviso  il programma lo usa, ma le poesie si leggono peggio: articoli e generi,\n"
+           "          parole che non sono nomi, rare, tecniche, regionali o sgradevoli,\n"
+           "          doppioni, ortografia (hunspell-it), rime che non suonano (espeak-ng),\n"
+           "          metro, variet\u00e0 delle rime;\n"
+           "  nota    una voce degli elenchi di parole che non serve pi\u00f9.\n"
+           "\n"
+           "Poi mostra le cifre del vocabolario, ciascuna con il suo obiettivo:\n"
+           "  rime vere, 2 e 3    la probabilit\u00e0 che due parole di una serie di rime (le\n"
+           "                      stesse ultime 2 lettere nel modo normale, 3 in quello\n"
+           "                      professionale) rimino anche all'orecchio, dal suono di\n"
+           "                      espeak-ng; sotto, i gruppi peggiori: la desinenza, le\n"
+           "                      parole, p (la stessa probabilit\u00e0 nel gruppo) e i suoni\n"
+           "                      di rima, ciascuno con le sue parole\n"
+           "  famiglie, 2         le desinenze di 2 lettere con almeno 5 parole (una serie\n"
+           "                      di rime) e la pi\u00f9 grande, con la sua parte delle parole\n"
+           "  suffissi            le parole in -INO, -INA, -ETTO, -ETTA, -ONE, -TORE, -AIO e\n"
+           "                      -AIA, che rimano per il solo suffisso\n"
+           "  similitudini        le frasi che finiscono in COME o QUANTO\n"
+           "  rime, 2 e 3 lettere le parole con almeno 4 altre parole delle stesse ultime\n"
+           "                      2 o 3 lettere: le altre non entrano mai in una poesia\n"
+           "  metro               i versi possibili (ogni frase con ogni parola e i suoi due\n"
+           "                      articoli) con l'ultimo accento sulla 10\u00aa sillaba:\n"
+           "                      endecasillabi\n"
+           "  accento classico    quelli che hanno un accento anche sulla 4\u00aa o sulla 6\u00aa\n"
+           "  suoni di rima       in 300 poesie composte per modo come le compone il\n"
+           "                      programma: quanti suoni di rima avrebbero i loro versi se\n"
+           "                      ciascuno tornasse ugualmente spesso (l'esponenziale\n"
+           "                      dell'entropia delle desinenze di 2 lettere)\n"
+           "  una sola desinenza  le poesie di 6 versi o pi\u00f9 con una stessa desinenza di\n"
+           "                      3 lettere in almeno il 60% dei versi\n"
+           "\n"
+           "  --lists FILE   gli elenchi di parole tenuti a mano da leggere invece di\n"
+           "                 " +
+           std::string(VM_VOCAB_LISTS) +
+           "\n"
+           "                 (una sua copia, con le proprie voci aggiunte)\n"
+           "  -h, --help     mostra questo aiuto ed esce\n"
+           "  -V, --version  mostra la versione ed esce\n"
+           "\n"
+           "Stato di uscita: 0 quando il programma pu\u00f2 usare il vocabolario (anche con\n"
+           "avvisi), 1 con un errore, un controllo non riuscito o una scrittura non riuscita,\n"
+           "2 per una riga di comando sbagliata.\n";
+}
+
+// Writes the text on standard output in the locale's characters; a write that does not reach
+// its reader (a full disk, a closed standard output) is told on standard error and ends the
+// checker with a failure.
+int written(const std::string& text, int status) {
+    const std::string out = inLocaleCharacters(text);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fputs(
+            inLocaleCharacters(std::string(kName) + ": errore di scrittura sullo standard output\n")
+                .c_str(),
+            stderr);
+        return kStatusFailure;
+    }
+    return status;
 }
 
 // A wrong command line: what is wrong, and where the usage is.
 int wrongCommandLine(const std::string& what) {
-    std::cerr << kName << ": " << what << "\nTry '" << kName << " --help' for the usage.\n";
-    return 2;
+    std::fputs(inLocaleCharacters(std::string(kName) + ": " + what + "\nUsare '" + kName +
+                                  " --help' per l'uso.\n")
+                   .c_str(),
+               stderr);
+    return kStatusUsage;
 }
 
 // Where an entry of the lists goes: the file given with --lists, or a copy of the default lists
 // given with --lists (the default may well be a file of the system, not to be edited).
 std::string whereToAdd(const std::string& listsPath, bool listsGiven) {
-    if (listsGiven) return listsPath + " (given with --lists)";
-    return "a copy of " + listsPath + ", given with --lists FILE";
+    if (listsGiven) return safeText(listsPath) + " (indicato con --lists)";
+    return "una copia di " + safeText(listsPath) + ", indicata con --lists FILE";
+}
+
+// The status the report ends with.
+int statusOf(const Report& report) {
+    if (report.checksFailed > 0) return kStatusFailure;
+    if (report.faults > 0) return kStatusVocabularyFault;
+    return kStatusDone;
 }
 
 }  // namespace
@@ -81,22 +146,20 @@ int main(int argc, char** argv) {
     bool listsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            usage(std::cout);
-            return 0;
-        }
+        if (arg == "--help" || arg == "-h") return written(usage(), kStatusDone);
         if (arg == "--version" || arg == "-V") {
-            std::cout << kName << ' ' << programVersion() << '\n';
-            return 0;
+            return written(std::string(kName) + " " + std::string(programVersion()) + "\n",
+                           kStatusDone);
         }
         if (arg == "--lists") {
-            if (i + 1 == argc) return wrongCommandLine("missing file after --lists");
+            if (i + 1 == argc) return wrongCommandLine("manca il file dopo --lists");
             listsPath = argv[++i];
             listsGiven = true;
         } else if (arg.rfind("-", 0) == 0 && arg != "-") {
-            return wrongCommandLine("unknown option " + shown(arg));
+            return wrongCommandLine("opzione sconosciuta " + shown(arg));
         } else if (folderGiven) {
-            return wrongCommandLine("one FOLDER only, and " + shown(folder) + " is given already");
+            return wrongCommandLine("una sola CARTELLA, e " + shown(folder) +
+                                    " \u00e8 gi\u00e0 indicata");
         } else {
             folder = arg;
             folderGiven = true;
@@ -107,11 +170,9 @@ int main(int argc, char** argv) {
     Lists lists = readLists(listsPath, report);
     lists.whereToAdd = whereToAdd(listsPath, listsGiven);
     const VocabularyCheck check = checkVocabulary(folder, lists, report);
-    printSummary(folder, check);
-    if (report.problems != 0) {
-        std::cout << "vocab-check: " << report.problems << " rule(s) broken\n";
-        return 1;
-    }
-    std::cout << "vocab-check: every rule holds\n";
-    return 0;
+    std::ostringstream out;
+    printFindings(report, out);
+    printSummary(out, folder, check);
+    out << verdictLine(kName, report) << '\n';
+    return written(out.str(), statusOf(report));
 }

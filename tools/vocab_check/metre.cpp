@@ -65,9 +65,9 @@ Verse readingOf(const std::string& word, const std::string& phonemes, const List
     overridden = true;
     if (listed->syllables == spoken.syllables && listed->stresses == spoken.stresses &&
         agreedOverrides.insert(e->line).second) {
-        report.fail(lists.path, e->line, "syllables",
-                    shown(word) + ": espeak-ng now reads it as " + e->words[1] +
-                        " itself; remove the entry");
+        report.note(lists.label, e->line, "sillabe",
+                    shown(word) + ": espeak-ng la legge ora da s\u00e9 come " + e->words[1] +
+                        "; togliere la voce");
     }
     return *listed;
 }
@@ -169,20 +169,13 @@ Verse joined(const Verse& a, const Verse& b) {
     return v;
 }
 
-std::string ordinal(int n) {
-    const char* suffix = n % 100 / 10 == 1 ? "th"
-                         : n % 10 == 1     ? "st"
-                         : n % 10 == 2     ? "nd"
-                         : n % 10 == 3     ? "rd"
-                                           : "th";
-    return std::to_string(n) + suffix;
-}
+std::string ordinal(int n) { return std::to_string(n) + "\u00aa"; }
 
 std::string describe(const Verse& v) {
-    std::string text = std::to_string(v.syllables) + " syllables, stressed on";
-    if (v.stresses.empty()) text += " none";
+    std::string text = counted(v.syllables, "sillaba", "sillabe") + ", accenti sulle sillabe";
+    if (v.stresses.empty()) text = counted(v.syllables, "sillaba", "sillabe") + ", senza accenti";
     for (int s : v.stresses) text += " " + std::to_string(s);
-    return text + (v.vowelLast ? ", ends in a vowel" : ", ends in a consonant");
+    return text + (v.vowelLast ? ", finisce in vocale" : ", finisce in consonante");
 }
 
 namespace {
@@ -242,10 +235,10 @@ Readings readingsOf(const std::string& phraseLabel, const SpokenItems& items,
         const std::vector<std::string>& written = items.phraseWords[i];
         OffMetre entry{phraseLabel, phrase.line, phrase.text, {}, false, 0, 0};
         if (said.size() != written.size()) {
-            report.fail(phraseLabel, phrase.line, "pronunciation",
-                        shown(phrase.text) + ": espeak-ng reads it as " +
-                            std::to_string(said.size()) + " words, not " +
-                            std::to_string(written.size()));
+            report.warning(phraseLabel, phrase.line, "pronuncia",
+                           shown(phrase.text) + ": espeak-ng la legge come " +
+                               counted(static_cast<long long>(said.size()), "parola", "parole") +
+                               ", non " + std::to_string(written.size()));
         }
         Verse verse;
         for (std::size_t k = 0; k < written.size() && k < said.size(); ++k) {
@@ -316,17 +309,18 @@ void countLines(const SpokenItems& items, const ArticleTable& articles, Readings
 // The shares of the lines against their targets.
 void judgeMetre(const MetreFigures& figures, const std::string& label, Report& report) {
     if (figures.verse < kMinVerse) {
-        report.fail(label, 0, "metre",
-                    decimal(figures.verse) + " of the lines have their last stress on the " +
-                        ordinal(kVerseStress) + " syllable, at least " +
-                        decimal(kMinVerse, "%.2f") + " needed");
+        const auto share = againstLimit(figures.verse, kMinVerse);
+        report.warning(label, 0, "metro",
+                       share.figure + " dei versi ha l'ultimo accento sulla " +
+                           ordinal(kVerseStress) + " sillaba, almeno " + share.limit);
     }
     if (figures.classical < kMinClassical) {
-        report.fail(label, 0, "metre",
-                    decimal(figures.classical) +
-                        " of the lines are endecasillabi that also stress the 4th or the 6th "
-                        "syllable, at least " +
-                        decimal(kMinClassical, "%.2f") + " needed");
+        const auto share = againstLimit(figures.classical, kMinClassical);
+        report.warning(label, 0, "metro",
+                       share.figure +
+                           " dei versi sono endecasillabi con un accento anche sulla 4\u00aa o "
+                           "sulla 6\u00aa sillaba, almeno " +
+                           share.limit);
     }
 }
 
@@ -340,7 +334,7 @@ MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>
     if (items.phrases.empty() || items.words.empty()) return figures;
     const Phonemes phonemes = phonemesOf(items.asked);
     if (!phonemes.failure.empty()) {
-        report.fail("metre", 0, "pronunciation", phonemes.failure);
+        report.checkFailed("metro", 0, "pronuncia", phonemes.failure);
         return figures;
     }
     Readings readings = readingsOf(phraseLabel, items, phonemes.lines, lists, report);

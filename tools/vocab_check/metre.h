@@ -74,10 +74,10 @@ MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>
                         const std::vector<Word>& words, const ArticleTable& articles,
                         const Lists& lists, const std::string& label, Report& report);
 
-// "10th", "2nd": a position in a line.
+// "10\u00aa": a syllable's position in a line, as the feminine ordinal.
 std::string ordinal(int n);
 
-// A reading as the report tells it: syllables, stresses, last sound.
+// A reading as the summary tells it: "7 sillabe, accenti sulle sillabe 2 6, finisce in vocale".
 std::string describe(const Verse& v);
 
 }  // namespace vm

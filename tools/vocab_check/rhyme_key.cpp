@@ -103,7 +103,8 @@ Phonemes phonemesOf(const std::vector<std::string>& texts) {
     Phonemes answer;
     if (!run.succeeded()) {
         answer.failure = failureOf(run, kEspeak);
-        if (run.ending == ChildResult::Ending::notStarted) answer.failure += " (install espeak-ng)";
+        if (run.ending == ChildResult::Ending::notStarted)
+            answer.failure += " (installare espeak-ng)";
         return answer;
     }
     std::istringstream output(run.output);
@@ -111,8 +112,8 @@ Phonemes phonemesOf(const std::vector<std::string>& texts) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) answer.lines.push_back(line);
     }
     if (answer.lines.size() != texts.size()) {
-        answer.failure = "espeak-ng gave " + std::to_string(answer.lines.size()) +
-                         " lines of phonemes for " + std::to_string(texts.size()) + " texts";
+        answer.failure = "espeak-ng ha dato " + std::to_string(answer.lines.size()) +
+                         " righe di fonemi per " + std::to_string(texts.size()) + " testi";
         answer.lines.clear();
     }
     return answer;

@@ -1,16 +1,22 @@
 // The check of the rhymes: by last letters, and by the sound the voice gives.
 #include "tools/vocab_check/rhymes.h"
-#include "tools/vocab_check/targets.h"
 
 #include <algorithm>
-#include <iostream>
+#include <array>
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "tools/vocab_check/rhyme_key.h"
+#include "charset/terminal_text.h"
+#include "composer/composer.h"
 #include "tools/vocab_check/report.h"
+#include "tools/vocab_check/rhyme_key.h"
+#include "tools/vocab_check/targets.h"
 
 namespace vm {
 
@@ -22,7 +28,7 @@ Coverage rhymeCoverage(const std::vector<Word>& words, std::size_t n) {
     Coverage coverage;
     for (const Word& w : words) {
         int others = w.text.size() >= n ? endings[w.text.substr(w.text.size() - n)] - 1 : 0;
-        if (others < kLeastRhymes) coverage.lacking.push_back(&w);
+        if (others < kLeastRhymes) coverage.lacking.push_back(w);
     }
     if (!words.empty()) {
         coverage.percent = 100.0 * static_cast<double>(words.size() - coverage.lacking.size()) /
@@ -89,7 +95,7 @@ std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& wor
     }
     RhymeKeys spoken = rhymeKeys(asked);
     if (!spoken.failure.empty()) {
-        report.fail("rhymes", 0, "pronunciation", spoken.failure);
+        report.checkFailed("rime", 0, "pronuncia", spoken.failure);
         return {};
     }
     std::map<std::string, std::string>& keys = spoken.keys;
@@ -97,9 +103,9 @@ std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& wor
         for (const ListEntry& e : overrides->second) {
             auto key = keys.find(e.words[0]);
             if (key != keys.end() && key->second == e.words[1]) {
-                report.fail(lists.path, e.line, "rhyme key",
-                            shown(e.words[0]) + ": espeak-ng now gives the key " + e.words[1] +
-                                " itself; remove the entry");
+                report.note(lists.label, e.line, "chiave di rima",
+                            shown(e.words[0]) + ": espeak-ng d\u00e0 ora da s\u00e9 la chiave " +
+                                e.words[1] + "; togliere la voce");
             }
             keys[e.words[0]] = e.words[1];
         }
@@ -111,18 +117,21 @@ RhymeFigures checkRhymes(const std::vector<Word>& words, const Lists& lists,
                          const std::string& label, Report& report) {
     RhymeFigures figures;
     figures.at2 = rhymeCoverage(words, 2);
-    for (const Word* w : figures.at2.lacking) {
-        report.fail(w->label, w->line, "rhymes",
-                    shown(w->text) + " has fewer than " + std::to_string(kLeastRhymes) +
-                        " other words sharing its last 2 letters");
+    for (const Word& w : figures.at2.lacking) {
+        report.warning(w.label, w.line, "rime",
+                       shown(w.text) + " non entra mai in una poesia: meno di " +
+                           std::to_string(kLeastRhymes) +
+                           " altre parole hanno le sue ultime 2 lettere");
     }
     figures.at3 = rhymeCoverage(words, 3);
     if (!words.empty() && figures.at3.percent < kMinCoverageAt3) {
-        report.fail(label, 0, "rhymes",
-                    "only " + percent(figures.at3.percent) + " of the words have " +
-                        std::to_string(kLeastRhymes) +
-                        " others sharing their last 3 letters, at least " +
-                        percent(kMinCoverageAt3) + " needed");
+        const auto share = percentAgainstLimit(figures.at3.percent, kMinCoverageAt3);
+        report.warning(
+            label, 0, "rime",
+            "solo il " + share.figure + " delle parole ha " + std::to_string(kLeastRhymes) +
+                " altre parole con le stesse ultime 3 lettere, almeno il " + share.limit +
+                ": nel modo professionale le altre non entrano mai in "
+                "una poesia");
     }
     std::map<std::string, std::string> keys = checkedRhymeKeys(words, lists, report);
     figures.true2 = trueRhyme(words, keys, 2);
@@ -132,14 +141,37 @@ RhymeFigures checkRhymes(const std::vector<Word>& words, const Lists& lists,
         {{&figures.true2, kMinTrueRhymeAt2}, {&figures.true3, kMinTrueRhymeAt3}}};
     for (std::size_t m = 0; m < targets.size(); ++m) {
         if (targets[m].first->figure < targets[m].second) {
-            report.fail(label, 0, "true rhymes",
-                        "two words of a rhyme set on " + std::to_string(m + 2) +
-                            " letters truly rhyme with a chance of " +
-                            decimal(targets[m].first->figure) + ", at least " +
-                            decimal(targets[m].second, "%.2f") + " needed");
+            const auto chance = againstLimit(targets[m].first->figure, targets[m].second);
+            report.warning(label, 0, "rime vere",
+                           "due parole di una serie di rime su " + std::to_string(m + 2) +
+                               " lettere rimano davvero con probabilit\u00e0 " + chance.figure +
+                               ", almeno " + chance.limit);
         }
     }
     return figures;
+}
+
+void checkRhymeSetsPossible(const WordList& list, const std::string& label, Report& report) {
+    if (list.wordCount == 0) return;
+    if (!rhymeSetPossible(list, 2)) {
+        report.fault(label, 0, "rime",
+                     "nessuna parola ha " + std::to_string(kLeastRhymes) +
+                         " altre parole con le sue ultime 2 lettere: il programma si fermerebbe "
+                         "con \"Too few rhymes\"");
+    } else if (!rhymeSetPossible(list, 3)) {
+        report.fault(label, 0, "rime",
+                     "nessuna parola ha " + std::to_string(kLeastRhymes) +
+                         " altre parole con le sue ultime 3 lettere: nel modo professionale il "
+                         "programma si fermerebbe con \"Too few rhymes\"");
+    }
+}
+
+bool hasSuffixOfAFamily(const std::string& word) {
+    return std::any_of(
+        std::begin(kSuffixFamilies), std::end(kSuffixFamilies), [&](std::string_view suffix) {
+            return word.size() >= suffix.size() &&
+                   std::string_view(word).substr(word.size() - suffix.size()) == suffix;
+        });
 }
 
 RhymeFamilies countFamilies(const std::vector<Word>& words, const std::string& label,
@@ -148,6 +180,7 @@ RhymeFamilies countFamilies(const std::vector<Word>& words, const std::string& l
     std::map<std::string, std::size_t> byEnding;
     for (const Word& w : words) {
         if (w.text.size() >= 2) ++byEnding[w.text.substr(w.text.size() - 2)];
+        if (hasSuffixOfAFamily(w.text)) ++f.suffixWords;
     }
     for (const auto& [ending, n] : byEnding) {
         if (n < static_cast<std::size_t>(kLeastRhymes) + 1) continue;
@@ -158,21 +191,45 @@ RhymeFamilies countFamilies(const std::vector<Word>& words, const std::string& l
         }
     }
     if (words.empty()) return f;
-    const double share = static_cast<double>(f.largestFamily) / static_cast<double>(words.size());
-    if (share > kMaxFamilyShare) {
-        report.fail(label, 0, "rhyme families",
-                    "the ending " + shown(f.largestEnding) + " ends " +
-                        std::to_string(f.largestFamily) + " of the " +
-                        std::to_string(words.size()) + " words (" + percent(100.0 * share) +
-                        "), at most " + percent(100.0 * kMaxFamilyShare));
+    const auto all = static_cast<double>(words.size());
+    const std::string ofAll = " delle " + std::to_string(words.size()) + " parole";
+    // The most words the limit allows, so that the figure and the limit are both counts.
+    const auto allowed = [&](double share) {
+        return static_cast<long long>(std::floor(share * all + 1e-9));
+    };
+    if (static_cast<double>(f.largestFamily) > kMaxFamilyShare * all) {
+        const auto share = percentAgainstLimit(100.0 * static_cast<double>(f.largestFamily) / all,
+                                               100.0 * kMaxFamilyShare);
+        report.warning(label, 0, "famiglie di rima",
+                       "la desinenza -" + safeText(f.largestEnding) + " chiude " +
+                           std::to_string(f.largestFamily) + ofAll + " (" + share.figure +
+                           "), al pi\u00f9 " + std::to_string(allowed(kMaxFamilyShare)) + " (" +
+                           share.limit + "): le sue rime tornano troppo spesso");
+    }
+    if (static_cast<double>(f.suffixWords) > kMaxSuffixShare * all) {
+        const auto share = percentAgainstLimit(100.0 * static_cast<double>(f.suffixWords) / all,
+                                               100.0 * kMaxSuffixShare);
+        report.warning(label, 0, "suffissi",
+                       std::to_string(f.suffixWords) + ofAll + " (" + share.figure +
+                           ") finiscono in " + suffixFamiliesNamed() + ", al pi\u00f9 " +
+                           std::to_string(allowed(kMaxSuffixShare)) + " (" + share.limit +
+                           "): tante rime di un suffisso suonano come una sola");
     }
     if (f.families < static_cast<std::size_t>(kMinFamilies)) {
-        report.fail(label, 0, "rhyme families",
-                    std::to_string(f.families) + " endings of 2 letters shared by " +
-                        std::to_string(kLeastRhymes + 1) + " words or more, at least " +
-                        std::to_string(kMinFamilies) + " needed");
+        report.warning(label, 0, "famiglie di rima",
+                       std::to_string(f.families) + " desinenze di 2 lettere hanno " +
+                           std::to_string(kLeastRhymes + 1) + " parole o pi\u00f9, almeno " +
+                           std::to_string(kMinFamilies));
     }
     return f;
+}
+
+std::string suffixFamiliesNamed() {
+    std::string text;
+    for (std::string_view suffix : kSuffixFamilies) {
+        text += (text.empty() ? "-" : "/-") + std::string(suffix);
+    }
+    return text;
 }
 
 }  // namespace vm

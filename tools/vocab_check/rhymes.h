@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/vocab_check/words.h"
+#include "vocabulary/vocabulary.h"
 
 namespace vm {
 
@@ -15,7 +16,7 @@ namespace vm {
 
 struct Coverage {
     double percent = 0;
-    std::vector<const Word*> lacking;  // the words with fewer than kLeastRhymes rhymes
+    std::vector<Word> lacking;  // the words with fewer than kLeastRhymes rhymes
 };
 
 Coverage rhymeCoverage(const std::vector<Word>& words, std::size_t n);
@@ -57,15 +58,27 @@ struct RhymeFigures {
 RhymeFigures checkRhymes(const std::vector<Word>& words, const Lists& lists,
                          const std::string& label, Report& report);
 
-// The rhyme families by the last 2 letters, as the composer's shortest ending groups them.
+// A fault when the composer can build no rhyme set from the words, in normal mode (2 letters) or
+// in professional mode (3): the program would stop.
+void checkRhymeSetsPossible(const WordList& list, const std::string& label, Report& report);
+
+// The rhyme families by the last 2 letters, as the composer's shortest ending groups them, and
+// the words of the suffix families.
 struct RhymeFamilies {
-    std::size_t families = 0;   // endings of 2 letters that words share
+    std::size_t families = 0;   // endings of 2 letters that a rhyme set's words or more share
     std::string largestEnding;  // and the one most words share
     std::size_t largestFamily = 0;
+    std::size_t suffixWords = 0;  // words that end in one of kSuffixFamilies
 };
 
-// Fails when one family holds too large a share of the words, so that rhymes come back too
-// often, or when too few families of a rhyme set's size or more are there.
+// Whether the word ends in a suffix of kSuffixFamilies.
+bool hasSuffixOfAFamily(const std::string& word);
+// "-INO/-INA/...": the suffix families named.
+std::string suffixFamiliesNamed();
+
+// Warns when one family holds too large a share of the words, so that rhymes come back too
+// often, when the suffix families hold too many, or when too few families of a rhyme set's size
+// or more are there.
 RhymeFamilies countFamilies(const std::vector<Word>& words, const std::string& label,
                             Report& report);
 

@@ -47,9 +47,9 @@ SpellingAnswer unknownSpellings(const std::set<std::string>& spellings) {
     if (!run.succeeded()) {
         answer.failure = failureOf(run, kHunspell);
         if (run.ending == ChildResult::Ending::notStarted) {
-            answer.failure += " (install hunspell and hunspell-it)";
+            answer.failure += " (installare hunspell e hunspell-it)";
         } else if (run.ending == ChildResult::Ending::exited) {
-            answer.failure += " (is the Italian dictionary hunspell-it installed?)";
+            answer.failure += " (\u00e8 installato il dizionario italiano hunspell-it?)";
         }
         return answer;
     }
@@ -72,13 +72,14 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
     }
     const SpellingAnswer answer = unknownSpellings(spellings);
     if (!answer.failure.empty()) {
-        report.fail("spelling", 0, "dictionary", answer.failure);
+        report.checkFailed("ortografia", 0, "dizionario", answer.failure);
         return figures;
     }
     const std::set<std::string>& unknown = answer.unknown;
     if (unknown.count(kSentinel) == 0) {
-        report.fail("spelling", 0, "dictionary",
-                    "hunspell accepts the made-up word \"" + std::string(kSentinel) + "\"");
+        report.checkFailed(
+            "ortografia", 0, "dizionario",
+            "hunspell accetta la parola inventata \"" + std::string(kSentinel) + "\"");
         return figures;
     }
 
@@ -100,11 +101,11 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
                 continue;
             }
             if (reported.insert(word).second) {
-                report.fail(label, entry.line, "spelling",
-                            shown(word) +
-                                " is not in the Italian dictionary; correct it or add it to the"
-                                " \"spelling\" section of " +
-                                lists.whereToAdd + ", with the reason");
+                report.warning(label, entry.line, "ortografia",
+                               shown(word) +
+                                   " non \u00e8 nel dizionario italiano: correggerla, o "
+                                   "aggiungerla con il motivo alla sezione \"spelling\" di " +
+                                   lists.whereToAdd);
             }
         }
     }
@@ -113,8 +114,9 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
     if (auto section = lists.sections.find("spelling"); section != lists.sections.end()) {
         for (const ListEntry& e : section->second) {
             if (accepted.count(e.words.front()) == 0) {
-                std::cout << lists.path << ":" << e.line << ": note: " << shown(e.words.front())
-                          << " is no longer needed\n";
+                report.note(lists.label, e.line, "ortografia",
+                            shown(e.words.front()) +
+                                ": nessuna parola del vocabolario ha pi\u00f9 bisogno della voce");
             }
         }
     }

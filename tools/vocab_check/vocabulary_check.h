@@ -8,6 +8,7 @@
 #include "tools/vocab_check/line_length.h"
 #include "tools/vocab_check/lists.h"
 #include "tools/vocab_check/metre.h"
+#include "tools/vocab_check/poem_figures.h"
 #include "tools/vocab_check/report.h"
 #include "tools/vocab_check/rhymes.h"
 #include "tools/vocab_check/spelling.h"
@@ -26,9 +27,11 @@ struct VocabularyCheck {
     MetreFigures metre;
     RhymeFamilies families;
     std::size_t similes = 0;  // phrases that end in a simile's word
+    PoemFigures poems;
 };
 
-// Reads Frasi, Parole and Parole2 in folder and reports every rule they break.
+// Reads Frasi, Parole and Parole2 in folder and reports every rule they break. The poems are
+// composed only from a vocabulary without faults, which the program can load.
 VocabularyCheck checkVocabulary(const std::string& folder, const Lists& lists, Report& report);
 
 }  // namespace vm
