@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "composer/composer.h"
@@ -32,6 +33,25 @@ double effectiveCount(const std::map<std::string, long long>& counts) {
     return std::exp(entropy);
 }
 
+// The word of a finished line: what follows its phrase and article, before its end mark. The
+// lines of a stanza that no rhyme set reached have a word drawn from the whole list.
+std::string wordOfLine(const Vocabulary& vocabulary, const Poem& poem, int i) {
+    const auto slot = static_cast<std::size_t>(i);
+    const std::string& line = poem.lineText[slot];
+    const std::string& phrase =
+        vocabulary.phrases.text[static_cast<std::size_t>(poem.phraseOfLine[slot])];
+    std::string rest = line.substr(std::min(line.size(), phrase.size() + 1));
+    const auto articleClass = static_cast<std::size_t>(poem.articleClass[slot]);
+    for (std::size_t article : {articleClass, articleClass + kIndefiniteOffset}) {
+        const std::string said = vocabulary.articles.text[article] + " ";
+        if (rest.compare(0, said.size(), said) == 0) {
+            rest.erase(0, said.size());
+            break;
+        }
+    }
+    return rest.empty() ? rest : rest.substr(0, rest.size() - 1);
+}
+
 // Whether one ending of 3 letters ends kOneEndingShare of the poem's words or more.
 bool mostlyOneEnding(const std::vector<std::string>& words) {
     std::map<std::string, int> byEnding;
@@ -54,11 +74,12 @@ ModePoems composeModePoems(const Vocabulary& vocabulary, bool professional) {
     std::map<std::string, long long> endings;
     ModeFlags modes;
     modes.professionalMode = professional ? kOn : kOff;
-    Poem poem;
-    PoemShape shape;
-    RhymeSet rhymes;
-    double startTime = 0;
     for (int n = 0; n < kPoemsPerMode; ++n) {
+        // Each poem the first of a run, as the program composes it after its start.
+        auto poem = std::make_unique<Poem>();
+        PoemShape shape;
+        auto rhymes = std::make_unique<RhymeSet>();
+        double startTime = 0;
         ReplayScript script;
         script.clockStart = poemClockReading(n);
         ReplayDevices devices(script);
@@ -67,11 +88,12 @@ ModePoems composeModePoems(const Vocabulary& vocabulary, bool professional) {
         seedRandom(random, timeOfDay(clock));
         std::vector<std::string> words;
         try {
-            drawPoemShape(random, clock, poem, shape, startTime);
-            assignLinesToStanzas(poem, shape);
-            handOutRhymes(random, vocabulary.words, modes, poem, shape, rhymes, {});
-            for (int i = 1; i <= poem.lineCount; ++i) words.push_back(poem.lineText[i]);
-            buildLines(random, vocabulary, poem, {});
+            drawPoemShape(random, clock, *poem, shape, startTime);
+            assignLinesToStanzas(*poem, shape);
+            handOutRhymes(random, vocabulary.words, modes, *poem, shape, *rhymes, {});
+            buildLines(random, vocabulary, *poem, {});
+            for (int i = 1; i <= poem->lineCount; ++i)
+                words.push_back(wordOfLine(vocabulary, *poem, i));
         } catch (const FatalStop& stop) {
             figures.stop = stop.message;
             figures.stoppedAt = n + 1;
