@@ -213,7 +213,7 @@ def cases(checker, name, version, lists, vocabulary):
             # The kinds of finding, and every term of the summary, explained.
             for told in ("--lists FILE", lists, "-V, --version", "Stato di uscita", "errore ",
                          "avviso ", "nota ", "rime vere", "p (la stessa probabilità", "famiglie, 2",
-                         "suffissi", "similitudini", "rime, 2 e 3 lettere", "metro",
+                         "suffissi", "similitudini", "rime, 2 e 3 lettere", "dagli elenchi", "metro",
                          "accento classico", "suoni di rima", "una sola desinenza"):
                 if told not in out:
                     problems.append(f"{option}: the usage does not tell {told!r}:\n{out}")

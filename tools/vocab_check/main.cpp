@@ -71,6 +71,8 @@ std::string usage() {
            "  similitudini        le frasi che finiscono in COME o QUANTO\n"
            "  rime, 2 e 3 lettere le parole con almeno 4 altre delle stesse ultime 2\n"
            "                      o 3 lettere: le altre non entrano mai in una poesia\n"
+           "  dagli elenchi       le parole degli elenchi di parole rare, tecniche,\n"
+           "                      regionali e sgradevoli (o a doppio senso)\n"
            "  metro               i versi possibili (ogni frase con ogni parola e i\n"
            "                      suoi due articoli) con l'ultimo accento sulla 10\u00aa\n"
            "                      sillaba: endecasillabi\n"

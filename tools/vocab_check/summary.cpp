@@ -135,6 +135,9 @@ void printSummary(std::ostream& out, const std::string& folder, const Vocabulary
         << kLeastRhymes << " o pi\u00f9\n"
         << "  rime, 3 lettere      " << at3.figure << " delle parole ne ha " << kLeastRhymes
         << " o pi\u00f9, almeno " << at3.limit << '\n'
+        << "  dagli elenchi        rare " << f.wordFigures.rare << ", tecniche "
+        << f.wordFigures.technical << ", regionali " << f.wordFigures.regional << ", sgradevoli "
+        << f.wordFigures.unpleasant << '\n'
         << "  vocale o H iniziale  " << f.wordFigures.vowelBeginnings << '\n'
         << "  plurali              " << f.wordFigures.plurals << '\n'
         << "  verso pi\u00f9 lungo      " << f.longest.columns << " colonne di " << kPoemColumns;

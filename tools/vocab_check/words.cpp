@@ -85,7 +85,8 @@ void checkWord(const Word& word, const ArticleTable& articles, WordFigures& figu
 }
 
 void checkWordLists(const Word& word, const Lists& lists,
-                    const std::map<std::string, std::string>& dictionaryFlags, Report& report) {
+                    const std::map<std::string, std::string>& dictionaryFlags, WordFigures& figures,
+                    Report& report) {
     const std::string& text = word.text;
     if (const ListEntry* e = lists.find("not a noun", text)) {
         report.warning(word.label, word.line, "non un nome",
@@ -94,17 +95,20 @@ void checkWordLists(const Word& word, const Lists& lists,
                            e->because());
     }
     if (const ListEntry* e = lists.find("taste", text)) {
+        ++figures.unpleasant;
         report.warning(word.label, word.line, "gusto",
                        shown(text) +
                            " \u00e8 sgradevole o ha un doppio senso: pu\u00f2 guastare un verso" +
                            e->because());
     }
     if (const ListEntry* e = lists.find("rare", text)) {
+        ++figures.rare;
         report.warning(
             word.label, word.line, "rara",
             shown(text) + " \u00e8 una parola che un lettore comune non conosce" + e->because());
     }
     if (const ListEntry* e = lists.find("technical", text)) {
+        ++figures.technical;
         report.warning(word.label, word.line, "tecnica",
                        shown(text) +
                            " \u00e8 una parola di mestiere o tecnica, che un lettore comune non "
@@ -112,6 +116,7 @@ void checkWordLists(const Word& word, const Lists& lists,
                            e->because());
     }
     if (const ListEntry* e = lists.find("regional", text)) {
+        ++figures.regional;
         report.warning(word.label, word.line, "regionale",
                        shown(text) +
                            " \u00e8 una parola regionale, sconosciuta ai lettori di altre regioni" +
@@ -228,7 +233,7 @@ std::size_t checkWords(const std::vector<Word>& words, const ArticleTable& artic
     std::map<std::string, const Word*> firstStand;
     for (const Word& word : words) {
         checkWord(word, articles, figures, report);
-        checkWordLists(word, lists, dictionaryFlags, report);
+        checkWordLists(word, lists, dictionaryFlags, figures, report);
         auto [it, fresh] = firstStand.emplace(word.text, &word);
         if (!fresh) {
             report.warning(word.label, word.line, "doppione",

@@ -32,6 +32,11 @@ bool needsLo(const std::string& word);
 struct WordFigures {
     int plurals = 0;          // words the composer gives GLI/I
     int vowelBeginnings = 0;  // words the composer gives an elided article
+    // Words on the hand-kept lists of words a reader does not know or should not meet.
+    int rare = 0;
+    int technical = 0;
+    int regional = 0;
+    int unpleasant = 0;  // the "taste" list: unpleasant pictures, double meanings
 };
 
 // The rules of one word that its letters and the composer's article rules decide.
@@ -40,7 +45,8 @@ void checkWord(const Word& word, const ArticleTable& articles, WordFigures& figu
 
 // The rules of the hand-kept lists and of the dictionary's plural flag.
 void checkWordLists(const Word& word, const Lists& lists,
-                    const std::map<std::string, std::string>& dictionaryFlags, Report& report);
+                    const std::map<std::string, std::string>& dictionaryFlags, WordFigures& figures,
+                    Report& report);
 
 void checkSynonyms(const std::vector<Word>& words, const Lists& lists, Report& report);
 
