@@ -56,14 +56,91 @@ std::string howToWrite(const std::vector<Utf8Letter>& letters) {
     return text;
 }
 
-// The one fault or warning of a line the program reads, the worst first: what the program reads
-// otherwise than the line says, or shows wrongly, then what it shows but the checks cannot read.
-void checkLine(const VocabFile& file, int number, const std::string& text, Report& report) {
+// A wrong line end is told once for each kind, at its first line, with the count of the others:
+// a file written with line feeds alone has them on every line.
+struct WrongEnds {
+    int first = 0;  // the line it ends first, from 1
+    int count = 0;
+};
+
+// The file's lines without their line ends, and the line ends that are not CR LF.
+struct RawLines {
+    std::vector<std::string> lines;
+    WrongEnds loneReturns;
+    WrongEnds loneFeeds;
+    int ends = 0;                // line ends of any kind
+    bool lastLineEnded = false;  // the last byte ends a line
+};
+
+RawLines rawLinesOf(const std::string& bytes) {
+    RawLines raw;
+    std::string line;
+    auto endLine = [&](WrongEnds* wrong) {
+        ++raw.ends;
+        if (wrong != nullptr && wrong->count++ == 0) wrong->first = raw.ends;
+        raw.lines.push_back(line);
+        line.clear();
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            const bool pair = i + 1 < bytes.size() && bytes[i + 1] == '\n';
+            if (pair) ++i;
+            endLine(pair ? nullptr : &raw.loneReturns);
+        } else if (c == '\n') {
+            endLine(&raw.loneFeeds);
+        } else {
+            line += c;
+        }
+    }
+    raw.lastLineEnded = line.empty();
+    if (!raw.lastLineEnded) raw.lines.push_back(line);
+    return raw;
+}
+
+// The line ends: a line feed alone joins its line to the next (a fault), a carriage return alone
+// is read as a line end (a warning). False when line feeds alone end every line: the program's
+// reader runs all the lines together into one item, and every check of the items would only
+// repeat that.
+bool checkLineEnds(const VocabFile& file, const RawLines& raw, Report& report) {
+    const auto others = [&](const WrongEnds& wrong) {
+        return wrong.count > 1 ? " (e altre " + std::to_string(wrong.count - 1) + " delle " +
+                                     std::to_string(raw.ends) + ")"
+                               : std::string();
+    };
+    if (raw.ends > 0 && raw.loneFeeds.count == raw.ends) {
+        report.fault(file.label, 1, "fine riga",
+                     "tutte le " + std::to_string(raw.ends) +
+                         " righe finiscono con il solo LF: il programma leggerebbe il file "
+                         "come una voce sola e si fermerebbe; servono CR LF (le voci non sono "
+                         "controllate)");
+        return false;
+    }
+    if (raw.loneFeeds.count == 1 && raw.loneFeeds.first == raw.ends && raw.lastLineEnded) {
+        report.warning(file.label, raw.loneFeeds.first, "fine riga",
+                       "l'ultima riga finisce con il solo LF: il programma la legge, ma le righe "
+                       "finiscono con CR LF");
+    } else if (raw.loneFeeds.count > 0) {
+        report.fault(file.label, raw.loneFeeds.first, "fine riga",
+                     "la riga finisce con il solo LF" + others(raw.loneFeeds) +
+                         ": il programma la unisce alla seguente; servono CR LF");
+    }
+    if (raw.loneReturns.count > 0) {
+        report.warning(file.label, raw.loneReturns.first, "fine riga",
+                       "la riga finisce con il solo CR" + others(raw.loneReturns) +
+                           ": il programma la legge, ma le righe finiscono con CR LF");
+    }
+    return true;
+}
+
+// The fault of a line the program reads, the worst first: what it would show wrongly, or read
+// otherwise than the line says. False when the line has none.
+bool toldFault(const VocabFile& file, int number, const std::string& text, Report& report) {
     const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
     if (text.empty()) {
         report.fault(file.label, number, "formato",
                      "riga vuota: il programma la legge come una voce vuota");
-        return;
+        return true;
     }
     if (hasUtf8(text)) {
         const std::vector<Utf8Letter> letters = utf8LettersOf(text);
@@ -76,7 +153,7 @@ void checkLine(const VocabFile& file, int number, const std::string& text, Repor
                      : howToWrite(letters) +
                            " (in UTF-8 lo schermo mostra ogni lettera accentata come "
                            "due segni)"));
-        return;
+        return true;
     }
     auto control = std::find_if(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127;
@@ -86,28 +163,35 @@ void checkLine(const VocabFile& file, int number, const std::string& text, Repor
                      shown(text) + ": il byte di controllo " +
                          hex(static_cast<unsigned char>(*control)) +
                          " non \u00e8 una lettera, e lo schermo non lo mostra come tale");
-        return;
+        return true;
     }
     if (std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
         report.fault(file.label, number, "maiuscole",
                      shown(text) +
                          " ha lettere minuscole: il vocabolario \u00e8 in maiuscole, e l'articolo "
                          "che il programma sceglie vale solo per quelle");
-        return;
+        return true;
     }
     const auto quotes = std::count(text.begin(), text.end(), '"');
     if (quotes != 0 && !(quoted && quotes == 2)) {
         report.fault(file.label, number, "virgolette",
                      "le virgolette possono solo racchiudere l'intera riga: il programma "
                      "leggerebbe la riga diversamente da come \u00e8 scritta");
-        return;
+        return true;
     }
     if (text.find(',') != std::string::npos && !quoted) {
         report.fault(file.label, number, "virgole",
                      "una virgola fuori dalle virgolette divide la riga in due voci: racchiudere "
                      "la frase tra virgolette");
-        return;
+        return true;
     }
+    return false;
+}
+
+// The one finding of a line the program reads: its fault, or what the program shows but the
+// checks cannot read, or what it drops.
+void checkLine(const VocabFile& file, int number, const std::string& text, Report& report) {
+    if (toldFault(file, number, text, report)) return;
     auto beyond = std::find_if(text.begin(), text.end(),
                                [](char c) { return static_cast<unsigned char>(c) > 126; });
     if (beyond != text.end()) {
@@ -218,72 +302,12 @@ bool checkRawBytes(VocabFile& file, const std::string& bytes, Report& report) {
                      "file\"");
         return true;
     }
-    std::string line;
-    int lineNumber = 1;
-    // A wrong line end is told once for each kind, at its first line, with the count of the
-    // others: a file written with line feeds alone has them on every line.
-    struct WrongEnds {
-        const char* what;
-        int first = 0;
-        int count = 0;
-    };
-    WrongEnds loneReturns{"solo CR"};
-    WrongEnds loneFeeds{"solo LF"};
-    auto endLine = [&](WrongEnds* wrong) {
-        if (wrong != nullptr && wrong->count++ == 0) wrong->first = lineNumber;
-        file.lines.push_back(line);
-        line.clear();
-        ++lineNumber;
-    };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            const bool pair = i + 1 < bytes.size() && bytes[i + 1] == '\n';
-            if (pair) ++i;
-            endLine(pair ? nullptr : &loneReturns);
-        } else if (c == '\n') {
-            endLine(&loneFeeds);
-        } else {
-            line += c;
-        }
-    }
-    const bool lastLineEnded = line.empty();
-    if (!lastLineEnded) file.lines.push_back(line);
-    const int ends = lineNumber - 1;
-    // With line feeds alone the program's reader runs all the lines together into one item, and
-    // every check of the items would only repeat that.
-    const bool readable = ends == 0 || loneFeeds.count < ends;
-    const auto others = [&](const WrongEnds& wrong) {
-        return wrong.count > 1 ? " (e altre " + std::to_string(wrong.count - 1) + " delle " +
-                                     std::to_string(ends) + ")"
-                               : std::string();
-    };
-    if (!readable) {
-        report.fault(file.label, 1, "fine riga",
-                     "tutte le " + std::to_string(ends) +
-                         " righe finiscono con il solo LF: il programma leggerebbe il file "
-                         "come una voce sola e si fermerebbe; servono CR LF (le voci non sono "
-                         "controllate)");
-        return false;
-    }
-    // A line feed alone joins its line to the next, unless none follows it.
-    if (loneFeeds.count == 1 && loneFeeds.first == ends && lastLineEnded) {
-        report.warning(file.label, loneFeeds.first, "fine riga",
-                       "l'ultima riga finisce con il solo LF: il programma la legge, ma le righe "
-                       "finiscono con CR LF");
-    } else if (loneFeeds.count > 0) {
-        report.fault(file.label, loneFeeds.first, "fine riga",
-                     "la riga finisce con il solo LF" + others(loneFeeds) +
-                         ": il programma la unisce alla seguente; servono CR LF");
-    }
-    if (loneReturns.count > 0) {
-        report.warning(file.label, loneReturns.first, "fine riga",
-                       "la riga finisce con il solo CR" + others(loneReturns) +
-                           ": il programma la legge, ma le righe finiscono con CR LF");
-    }
+    const RawLines raw = rawLinesOf(bytes);
+    file.lines = raw.lines;
+    if (!checkLineEnds(file, raw, report)) return false;
     const std::size_t read =
         linesRead(file.lines, file.name == kFirstWordFile ? kFirstFileWords : 0);
-    if (!lastLineEnded && file.lines.size() <= read) {
+    if (!raw.lastLineEnded && file.lines.size() <= read) {
         report.warning(file.label, static_cast<int>(file.lines.size()), "fine riga",
                        "l'ultima riga non finisce con CR LF: il programma la legge, ma una riga "
                        "scritta dopo le si unirebbe");
