@@ -53,7 +53,7 @@ std::vector<std::string> splitOnSpaces(const std::string& line) {
 }
 
 // The reading of one word: the lists' override when there is one (an override that espeak-ng
-// already agrees with is a rule broken), otherwise the voice's.
+// already agrees with is noted), otherwise the voice's.
 Verse readingOf(const std::string& word, const std::string& phonemes, const Lists& lists,
                 bool& overridden, Report& report, std::set<int>& agreedOverrides) {
     Verse spoken = spokenWord(phonemes);

@@ -68,7 +68,7 @@ struct MetreFigures {
 };
 
 // Reads every phrase and word with espeak-ng (or the lists' override) and counts the metre of
-// every line the composer can build; fails below the targets, and on an override that the
+// every line the composer can build; warns below the targets, and notes an override that the
 // voice has come to agree with.
 MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>& phrases,
                         const std::vector<Word>& words, const ArticleTable& articles,

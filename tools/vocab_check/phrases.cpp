@@ -1,11 +1,12 @@
 // The check of every phrase: words, endings, apostrophes.
 #include "tools/vocab_check/phrases.h"
-#include "tools/vocab_check/targets.h"
 
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tools/vocab_check/targets.h"
 
 namespace vm {
 

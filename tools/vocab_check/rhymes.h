@@ -42,8 +42,8 @@ TrueRhyme trueRhyme(const std::vector<Word>& words, const std::map<std::string, 
                     std::size_t m);
 
 // The rhyme keys of the words, espeak-ng's or the list's where the voice stresses a word
-// wrongly; an override that espeak-ng has come to agree with is a rule broken, so that the list
-// stays short and true.
+// wrongly; an override that espeak-ng has come to agree with is noted, so that the list stays
+// short and true.
 std::map<std::string, std::string> checkedRhymeKeys(const std::vector<Word>& words,
                                                     const Lists& lists, Report& report);
 

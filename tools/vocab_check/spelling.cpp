@@ -2,7 +2,6 @@
 #include "tools/vocab_check/spelling.h"
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>

@@ -43,9 +43,9 @@ struct SpellFigures {
     std::size_t excepted = 0;
 };
 
-// The words hunspell does not know fail, unless the lists' "spelling" section accepts them with a
-// reason; an accepted word that the vocabulary no longer holds, or that hunspell has come to know,
-// is noted.
+// A warning for each word hunspell does not know, unless the lists' "spelling" section accepts it
+// with a reason; an accepted word that the vocabulary no longer holds, or that hunspell has come
+// to know, is noted.
 SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items,
                            const Lists& lists, Report& report);
 

@@ -1,6 +1,5 @@
 // The check of every rhyming word: article, beginnings, plurals and the hand lists.
 #include "tools/vocab_check/words.h"
-#include "tools/vocab_check/targets.h"
 
 #include <algorithm>
 #include <fstream>
@@ -9,7 +8,7 @@
 #include <vector>
 
 #include "tools/vocab_check/spelling.h"
-#include "tools/vocab_check/child_process.h"
+#include "tools/vocab_check/targets.h"
 
 namespace vm {
 
