@@ -172,8 +172,10 @@ Verse joined(const Verse& a, const Verse& b) {
 std::string ordinal(int n) { return std::to_string(n) + "\u00aa"; }
 
 std::string describe(const Verse& v) {
-    std::string text = counted(v.syllables, "sillaba", "sillabe") + ", accenti sulle sillabe";
-    if (v.stresses.empty()) text = counted(v.syllables, "sillaba", "sillabe") + ", senza accenti";
+    std::string text = counted(v.syllables, "sillaba", "sillabe");
+    text += v.stresses.empty()       ? ", senza accenti"
+            : v.stresses.size() == 1 ? ", accento sulla sillaba"
+                                     : ", accenti sulle sillabe";
     for (int s : v.stresses) text += " " + std::to_string(s);
     return text + (v.vowelLast ? ", finisce in vocale" : ", finisce in consonante");
 }

@@ -77,7 +77,8 @@ MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>
 // "10\u00aa": a syllable's position in a line, as the feminine ordinal.
 std::string ordinal(int n);
 
-// A reading as the summary tells it: "7 sillabe, accenti sulle sillabe 2 6, finisce in vocale".
+// A reading as the summary tells it: "7 sillabe, accenti sulle sillabe 2 6, finisce in vocale",
+// "3 sillabe, accento sulla sillaba 2, ...".
 std::string describe(const Verse& v);
 
 }  // namespace vm

@@ -122,10 +122,13 @@ void printSummary(std::ostream& out, const std::string& folder, const Vocabulary
     out << "  famiglie, 2          "
         << counted(static_cast<long long>(f.families.families), "desinenza", "desinenze")
         << " di 2 lettere con " << kLeastRhymes + 1 << " parole o pi\u00f9, almeno " << kMinFamilies
-        << "\n                       la pi\u00f9 grande -" << safeText(f.families.largestEnding)
-        << " con " << f.families.largestFamily << " parole (" << largest.figure << "), al pi\u00f9 "
-        << largest.limit << '\n'
-        << "  suffissi             "
+        << '\n';
+    if (f.families.largestFamily > 0) {
+        out << "                       la pi\u00f9 grande -" << safeText(f.families.largestEnding)
+            << " con " << f.families.largestFamily << " parole (" << largest.figure
+            << "), al pi\u00f9 " << largest.limit << '\n';
+    }
+    out << "  suffissi             "
         << counted(static_cast<long long>(f.families.suffixWords), "parola", "parole") << " ("
         << suffixes.figure << ") in " << suffixFamiliesNamed() << ", al pi\u00f9 " << suffixes.limit
         << '\n'
