@@ -74,6 +74,7 @@ int main(int argc, char* argv[]) {
     try {
         auto program = std::make_unique<vm::Program>();
         program->installedVocabulary = build.installedVocabulary;
+        program->checkerCommand = vm::checkerCommandOfThisProgram();
         int status = vm::runProgram(*program, *devices);
         const bool printed = devices->finish(true);
         // A run whose printed lines did not all reach the printer is no success; a signal that
