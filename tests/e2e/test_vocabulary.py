@@ -4,7 +4,7 @@ every one ends in its report (or, where the files are still valid, in a poem), n
 the terminal comes back clean. A vocabulary full of escape sequences and control bytes shows
 their glyphs and never sends one of its bytes raw to the terminal.
 
-    test_vocabulary.py PROGRAM REPLAY
+    test_vocabulary.py PROGRAM REPLAY FIFO_SWAP_LIBRARY
 """
 
 import os
@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vm_e2e import *  # noqa: E402,F403
 
 program, replay = main_args()
+fifo_swap = os.path.abspath(sys.argv[3])
 G = good_files()
 IPEOF = "Input past end of file"
 ROOT = os.geteuid() == 0
@@ -271,9 +272,9 @@ def case_latin1(case, folder):
 # --- Memory that runs out ------------------------------------------------------------------------
 
 # The address space the runs may take: several times what a run takes (7 MB), and less than the
-# one phrase of 24 MB below needs while it grows.
-ADDRESS_SPACE = 40 << 20
-GIANT_PHRASE = b"A" * (24 << 20)
+# one phrase of 15 MB below needs while it grows, as it is read (a file of up to 16 MiB is read).
+ADDRESS_SPACE = 28 << 20
+GIANT_PHRASE = b"A" * (15 << 20)
 
 
 def sanitized(binary):
@@ -312,9 +313,17 @@ def case_out_of_memory(case, folder):
 
 # --- What standard error tells after the end ----------------------------------------------------
 
+def sparse_parole2(folder):
+    with open(os.path.join(folder, "DATI", "Parole2"), "r+b") as f:
+        f.truncate(1 << 40)
+
+
 # The folder that a test build reads when the current folder has no DATI, beside the program.
 NOT_INSTALLED = os.path.join(os.path.dirname(os.path.abspath(program)), "no-installed-vocabulary")
-CHECK = "Per un controllo completo: versimacchinatore-vocab-check DATI\n"
+# The program of the build tree names the checker built beside it, by its whole path from the
+# test's folder outside the build tree.
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(program)), "vocab-check")
+CHECK = f"Per un controllo completo: {CHECKER} DATI\n"
 PAST_END = "il file finisce prima del previsto (Input past end of file)"
 # Entries the screen shows wrongly: lower case, UTF-8, empty, longer than a row, and in Parole (of
 # which exactly 1000 items are read) a 1000th item whose quote is never closed.
@@ -322,24 +331,24 @@ ODD_FILES = files(Frasi=crlf(PHRASES + ["minuscola 1", "CITTÀ 2", "", "X" * 61,
                   Parole=crlf(WORDS[:999] + ['"APERTA', "RESTO", "ALTRO"]))
 ODD_LINE = ("versimacchinatore: il vocabolario ha 5 voci che lo schermo mostra male (minuscole, "
             "caratteri UTF-8, virgolette non chiuse, voci vuote o troppo lunghe); per un controllo "
-            "completo: versimacchinatore-vocab-check DATI\n")
+            f"completo: {CHECKER} DATI\n")
 
 # Each row: the files (None: no DATI at all), the locale, how the run ends ("fatal" or "poem"),
 # and the whole of standard error, worked out from the files by hand.
 STDERR_CASES = [
     {"name": "stderr: Parole with 999 words", "files": files(Parole=crlf(WORDS[:999])), "end": "fatal",
-     "err": f"versimacchinatore: DATI/Parole, riga 1000, elemento 1000: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Parole, fine del file dopo la riga 999, elemento 1000: {PAST_END}; "
             "Parole ha 999 parole, ne servono 1000\n" + CHECK},
     {"name": "stderr: Frasi without its asterisk", "files": files(Frasi=crlf(PHRASES)), "end": "fatal",
-     "err": f"versimacchinatore: DATI/Frasi, riga 31, elemento 31: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Frasi, fine del file dopo la riga 30, elemento 31: {PAST_END}; "
             "manca l'asterisco (*) che chiude l'elenco\n" + CHECK},
     # The line feeds are dropped: the 30 phrases and the asterisk run together into one item.
     {"name": "stderr: LF-only line ends in Frasi", "files": files(Frasi=lf(PHRASES + ["*"])), "end": "fatal",
-     "err": f"versimacchinatore: DATI/Frasi, riga 32, elemento 2: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Frasi, fine del file dopo la riga 31, elemento 2: {PAST_END}; "
             "le righe finiscono con il solo LF, servono CR LF\n" + CHECK},
     {"name": "stderr: UTF-8 in Parole2 without its asterisk", "files": files(Parole2=crlf(["CITTÀ"])),
      "end": "fatal",
-     "err": f"versimacchinatore: DATI/Parole2, riga 2, elemento 2: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Parole2, fine del file dopo la riga 1, elemento 2: {PAST_END}; "
             "manca l'asterisco (*) che chiude l'elenco; il file contiene caratteri UTF-8, servono "
             "caratteri del code page 437\n" + CHECK},
     {"name": "stderr: Frasi missing", "files": files(Frasi=None), "end": "fatal",
@@ -348,7 +357,7 @@ STDERR_CASES = [
     {"name": "stderr: DATI missing", "files": None, "end": "fatal",
      "err": f"versimacchinatore: {NOT_INSTALLED}/Frasi: cartella non trovata (Path not found); "
             f"la cartella {NOT_INSTALLED} non esiste, e la cartella corrente non ha DATI\n"
-            f"Per un controllo completo: versimacchinatore-vocab-check {NOT_INSTALLED}\n"},
+            f"Per un controllo completo: {CHECKER} {NOT_INSTALLED}\n"},
     {"name": "stderr: DATI is a file", "files": None, "setup": lambda d: open(os.path.join(d, "DATI"), "w").close(),
      "end": "fatal",
      "err": "versimacchinatore: DATI/Frasi: cartella non trovata (Path not found); DATI non è una cartella\n" + CHECK},
@@ -365,6 +374,14 @@ STDERR_CASES = [
             "(Too few rhymes)\n" + CHECK},
     {"name": "stderr: entries the screen shows wrongly", "files": ODD_FILES, "end": "poem", "err": ODD_LINE},
     {"name": "stderr: the shipped kind of vocabulary says nothing", "files": files(), "end": "poem", "err": ""},
+    # Read, it would take an hour: it is refused before its first byte.
+    {"name": "stderr: a sparse Parole2 of a terabyte", "files": files(), "setup": sparse_parole2, "end": "fatal",
+     "err": "versimacchinatore: DATI/Parole2: file non leggibile (Path/File access error); il file supera i "
+            "16 MiB, molto più di quanto un vocabolario possa contenere\n" + CHECK},
+    # A FIFO swapped in between a check of the name and the open would hold the open up for ever.
+    {"name": "stderr: a FIFO swapped in for Frasi as it is opened", "files": files(), "end": "fatal",
+     "env": {"LD_PRELOAD": fifo_swap, "VM_FIFO_SWAP": "DATI/Frasi", "ASAN_OPTIONS": "verify_asan_link_order=0"},
+     "err": "versimacchinatore: DATI/Frasi: file non leggibile (Path/File access error); non è un file\n" + CHECK},
 ]
 
 
@@ -375,7 +392,8 @@ def case_stderr(case, folder):
         write_dati(folder, case["files"])
     if "setup" in case:
         case["setup"](folder)
-    env = dict(PTY_ENV, LANG=case.get("locale", "C.UTF-8"), LC_ALL=case.get("locale", "C.UTF-8"))
+    env = dict(PTY_ENV, LANG=case.get("locale", "C.UTF-8"), LC_ALL=case.get("locale", "C.UTF-8"),
+               **case.get("env", {}))
     err_path = os.path.join(folder, "stderr.txt")
     problems = []
     with open(err_path, "wb") as err, on_pty(program, folder, files=False, env=env, stderr=err) as run:
