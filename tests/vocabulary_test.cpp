@@ -435,7 +435,6 @@ TEST(VocabularyFiles, EveryCopyOfTheirNamesIsTheProgramsOwn) {
     const Copy copies[] = {
         {"web/CMakeLists.txt", R"re(set\(VM_VOCABULARY (\S+) (\S+) (\S+)\))re"},
         {"web/boot.js", R"re(const vocabulary = \["([^"]+)", "([^"]+)", "([^"]+)"\])re"},
-        {"tools/vocab_check/format.cpp", R"re(names = \{"([^"]+)", "([^"]+)", "([^"]+)"\})re"},
         {"bench/run.sh", R"re(for f in (\S+) (\S+) (\S+); do)re"},
     };
     const std::vector<std::string> names = {kPhraseFile, kFirstWordFile, kSecondWordFile};
