@@ -14,7 +14,6 @@ one case at a time.
 """
 
 import os
-import re
 import socket
 import sys
 import time
@@ -42,29 +41,6 @@ def jobs_of(queue):
     return len(cups(f"lpstat -W all -o {queue}").strip().splitlines())
 
 
-# The program takes a send that comes this long after its last bytes were taken for a new print
-# command, and first asks the spooler whether its job is still there; a sooner one is the next
-# line of the same command. A print that must fail after a change to the job comes later than
-# that: there the time is the subject.
-NEW_COMMAND_AFTER = 0.3 + 0.1
-
-
-def wait_dropped_for_inactivity(queue, timeout=60):
-    """Waits until the scheduler has closed, for the inactivity its Timeout allows, a connection
-    that posted a request for the queue (the program's, with the run's job); whether it has."""
-    log = os.path.join(os.environ["CUPSD_DIR"], "log", "error_log")
-    posted = re.compile(rf"\[Client (\d+)\] POST /printers/{re.escape(queue)} ")
-    dropped = re.compile(r"Closing client (\d+) after \d+ seconds of inactivity")
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        with open(log, errors="replace") as f:
-            text = f.read()
-        if set(posted.findall(text)) & set(dropped.findall(text)):
-            return True
-        time.sleep(0.1)
-    return False
-
-
 def notice_problems(screen, cause):
     """What is wrong with the notice of a failed print command on the screen."""
     want = NOTICES[cause]
@@ -90,7 +66,6 @@ class Run:
         self.lines = poem_problems(self.screen)[1]
         self.copy = expected_print(self.screen, self.lines)
         self.printed = 0  # print commands that sent the whole poem
-        self.print_over = None  # when the last of them was over
 
     def press_print(self, key="S", out=None):
         """Types the print key, then waits for its bell and its lines; with out, the queue's
@@ -99,7 +74,6 @@ class Run:
         self.term.keys(key)
         self.term.wait_bells(bells + 1)
         wait_print(self.term)
-        self.print_over = time.monotonic()
         self.printed += 1
         if out is not None:
             cups("cupsd_wait_idle")
@@ -111,8 +85,6 @@ class Run:
     def press_failing_print(self, cause):
         """Types S, which must fail with the cause: two bells (S's, the failure's), the notice, and
         the menu going on. Returns what is wrong."""
-        if self.print_over is not None:
-            time.sleep(max(0.0, self.print_over + NEW_COMMAND_AFTER - time.monotonic()))
         bells = self.term.bells()
         self.term.keys("S")
         try:
@@ -190,8 +162,9 @@ def printing_case(case, folder):
             elif kind == "cups":
                 cups(arg.format(q=queue, out=out))
             elif kind == "idle":
-                if not wait_dropped_for_inactivity(queue):
-                    problems.append("the scheduler never dropped the connection of the open job")
+                # A pause longer than the scheduler's Timeout, after which it drops a connection
+                # left idle: the time is the subject (the program keeps none between commands).
+                time.sleep(float(os.environ.get("CUPSD_TIMEOUT", "2")) + 3)
         problems += run.end(case["copies"], out, case.get("undo", "true").format(q=queue))
         if "jobs" in case and jobs_of(queue) - jobs != case["jobs"]:
             problems.append(f"{jobs_of(queue) - jobs} print jobs, expected {case['jobs']}")

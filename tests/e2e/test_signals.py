@@ -4,7 +4,7 @@ vocabulary loads or the spooler stalls, with status 128 + signal and the termina
 a signal in the middle of a print command leaves printed what it sent, and one after it the whole
 poem. A crash signal leaves the terminal as it was found, and the program dies of it.
 
-    test_signals.py PROGRAM REPLAY            (countdown, composing, menu, fatal wait, loading,
+    test_signals.py PROGRAM REPLAY SLOW_READ  (countdown, composing, menu, fatal wait, loading,
                                                crashes)
     with_cupsd.sh test_signals.py PROGRAM REPLAY printing
 """
@@ -23,6 +23,8 @@ from vm_e2e import *  # noqa: E402,F403
 
 program, replay = main_args()
 printing = len(sys.argv) > 3 and sys.argv[3] == "printing"
+# The module that slows the reading of a file (tests/faults/slow_read.cpp).
+slow_read = None if printing or len(sys.argv) < 4 else os.path.abspath(sys.argv[3])
 
 SIGNALS = [("Ctrl-C", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)]
 # Standard error at the end, while the spooler keeps the job from being finished, and after.
@@ -133,9 +135,10 @@ def case_deadly_signal(case, folder):
     return problems
 
 
-# Larger than any vocabulary, and read in seconds: a gigabyte of NUL bytes, which the item rule
-# drops, before the first phrase. The file is sparse and takes no room on the disk.
-LOADING_BYTES = 1 << 30
+# Larger than any vocabulary, and still under the largest file the program reads: 15 MiB of NUL
+# bytes, which the item rule drops, before the first phrase. The file is sparse and takes no room
+# on the disk; read at a slow disk's pace (slow_read), it takes seconds.
+LOADING_BYTES = 15 << 20
 
 
 def case_signal_while_loading(case, folder):
@@ -148,7 +151,9 @@ def case_signal_while_loading(case, folder):
         f.seek(LOADING_BYTES)
         f.write(crlf(PHRASES + ["*"]))
     problems = []
-    with on_pty(program, folder, files=False) as run:
+    env = dict(PTY_ENV, LD_PRELOAD=slow_read, VM_SLOW_READ="/DATI/Frasi",
+               ASAN_OPTIONS="verify_asan_link_order=0")
+    with on_pty(program, folder, files=False, env=env) as run:
         if (problem := past_title_on_pty(run.master)) is not None:
             return [problem]
         # The countdown's key starts the loading once the confirmation has been held; the signal
