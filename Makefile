@@ -112,9 +112,9 @@ test: deps
 	cmake --build $(TEST) -j $(JOBS)
 	$(call RUN_TESTS,$(TEST))
 
-# The unit tests alone, in the test build: every program of unit tests, and the replay runner
-# and the checker that some of them run, without the program on the terminal, the page, the print scheduler or
-# the package; then each program in turn (the README says what it costs).
+# The unit tests alone, in the test build: every program of unit tests, and the replay runner and
+# the checker that some of them run, without the program on the terminal, the page, the print
+# scheduler or the package; then each program in turn (the README says what it costs).
 unit: deps-unit
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary
 	cmake --build $(TEST) -j $(JOBS) --target unit_tests
