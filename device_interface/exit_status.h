@@ -1,13 +1,14 @@
-// The exit statuses of the program and of its replay runner and browser edition.
+// The exit statuses of the program, its replay runner, its browser edition and the vocabulary
+// checker. Which failure ends with which is the table at the top of runtime/fatal.h.
 #pragma once
 
 namespace vm {
 
-inline constexpr int kStatusDone = 0;          // key 2, or an option answered
-inline constexpr int kStatusFailure = 1;       // a fatal stop, a refusal to start, a failed write
+inline constexpr int kStatusDone = 0;          // key 2, an option answered, every rule held
+inline constexpr int kStatusFailure = 1;       // a fatal stop, a refusal, a failed write, the rest
+inline constexpr int kStatusRuleBroken = 1;    // the checker: a rule of the vocabulary broken
 inline constexpr int kStatusUsage = 2;         // an argument or an option the program does not know
 inline constexpr int kStatusPoweredOff = 3;    // a scripted run that used up its polls
-inline constexpr int kStatusInternal = 70;     // a failure the program does not know
 inline constexpr int kStatusSignalBase = 128;  // after signal n: this plus n
 
 }  // namespace vm

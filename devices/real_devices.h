@@ -12,7 +12,7 @@ namespace vm {
 
 class RealDevices : public Devices {
 public:
-    // Takes over the terminal; throws std::runtime_error when it cannot.
+    // Takes over the terminal; throws TerminalRefusal when it cannot.
     RealDevices() = default;
 
     void show(const Grid& grid) override;

@@ -80,6 +80,13 @@ std::string closingReportOf(const Program& program, const FatalStop& stop) {
     return report;
 }
 
+// The end of a run at a fatal stop: its report, and the key that answers it.
+int failAtFatalStop(Program& program, Devices& devices, const FatalStop& stop) {
+    program.closingReport = closingReportOf(program, stop);
+    reportFatalStop(program.console, devices, stop);
+    return kStatusFailure;  // whatever the user answers to the report
+}
+
 }  // namespace
 
 int runProgram(Program& program, Devices& devices) {
@@ -87,16 +94,10 @@ int runProgram(Program& program, Devices& devices) {
         runStartUp(program, devices);
         while (runPoemCycle(program) == MenuOutcome::newPoem) {}
     } catch (const FatalStop& stop) {
-        program.closingReport = closingReportOf(program, stop);
-        reportFatalStop(program.console, devices, stop);
-        return kStatusFailure;  // whatever the user answers to the report
+        return failAtFatalStop(program, devices, stop);
     } catch (const std::bad_alloc&) {
         // What ran out is free again once unwound, which leaves plenty for the report.
-        const FatalStop stop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
-                             FatalPlace::outOfMemory};
-        program.closingReport = closingReportOf(program, stop);
-        reportFatalStop(program.console, devices, stop);
-        return kStatusFailure;  // whatever the user answers to the report
+        return failAtFatalStop(program, devices, outOfMemoryStop());
     }
     // The devices finish the print job when the program ends, once the screen is given back.
     program.closingReport =

@@ -15,6 +15,7 @@
 
 #include "devices/real_devices.h"
 #include "devices/signals/signals.h"
+#include "devices/terminal/terminal_setup.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/program.h"
@@ -27,6 +28,28 @@ void reportFailure(const std::string& what) {
     std::fputs(vm::inLocaleCharacters("versimacchinatore: " + what + "\n").c_str(), stderr);
 }
 
+int refuse(const vm::TerminalRefusal& refusal) {
+    reportFailure(refusal.reason);
+    return vm::kStatusFailure;
+}
+
+// The end at a failure that the run's own stops do not cover (memory that runs out outside the
+// run, an exception the program does not know), called from the handler that caught it: the
+// terminal given back without the last screen, and a line that says what failed.
+int endAtUnknownFailure(std::optional<vm::RealDevices>& devices) {
+    if (devices) devices->finish(false);
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        reportFailure("memoria esaurita");
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+    } catch (...) {
+        reportFailure("errore interno");
+    }
+    return vm::kStatusFailure;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -34,8 +57,7 @@ int main(int argc, char* argv[]) {
     if (auto status = vm::answerCommandLine(argc, argv, build, stdout, stderr)) return *status;
 
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        reportFailure("serve un terminale interattivo");
-        return vm::kStatusFailure;
+        return refuse(vm::TerminalRefusal{"serve un terminale interattivo"});
     }
     // Before the terminal library starts, which then leaves these signals to us.
     vm::installEndSignals();
@@ -43,9 +65,10 @@ int main(int argc, char* argv[]) {
     std::optional<vm::RealDevices> devices;
     try {
         devices.emplace();
-    } catch (const std::exception& error) {
-        reportFailure(error.what());
-        return vm::kStatusFailure;
+    } catch (const vm::TerminalRefusal& refusal) {
+        return refuse(refusal);
+    } catch (...) {
+        return endAtUnknownFailure(devices);
     }
 
     try {
@@ -64,18 +87,7 @@ int main(int argc, char* argv[]) {
         // The poem, or the report, stays on the terminal as after key 2.
         devices->finish(true);
         return vm::kStatusSignalBase + end.signal;
-    } catch (const std::bad_alloc&) {
-        // Outside the run itself, where it would have been the fatal stop "Out of memory".
-        devices->finish(false);
-        reportFailure("memoria esaurita");
-        return vm::kStatusFailure;
-    } catch (const std::exception& error) {
-        devices->finish(false);
-        reportFailure(error.what());
-        return vm::kStatusFailure;
     } catch (...) {
-        devices->finish(false);
-        reportFailure("errore interno");
-        return vm::kStatusFailure;
+        return endAtUnknownFailure(devices);
     }
 }

@@ -1,8 +1,8 @@
 // versimacchinatore-replay: runs the whole program on in-memory devices and prints its report.
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/terminal_text.h"
@@ -35,25 +35,26 @@ bool asksForHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+// Writes the text on standard output; false when it did not all get there (a full disk, a closed
+// standard output), which standard error then says, naming what it was.
+bool written(const std::string& text, const char* what) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+    std::fprintf(stderr, "versimacchinatore-replay: cannot write the %s\n", what);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (asksForHelp(args)) {
-        std::fputs(kUsage, stdout);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-            std::fputs("versimacchinatore-replay: cannot write the help\n", stderr);
-            return vm::kStatusFailure;
-        }
-        return vm::kStatusDone;
-    }
-    vm::ReplayScript script;
-    std::string error;
-    if (!vm::parseReplayOptions(args, script, error)) {
-        std::cerr << "versimacchinatore-replay: " << error << "\n";
+    if (asksForHelp(args)) return written(kUsage, "help") ? vm::kStatusDone : vm::kStatusFailure;
+    vm::ParsedOptions options = vm::parseReplayOptions(args);
+    if (options.refused()) {
+        std::fprintf(stderr, "versimacchinatore-replay: %s\n", options.refusal.c_str());
         return vm::kStatusFailure;
     }
-    vm::ReplayDevices devices(script);
+    vm::ReplayDevices devices(std::move(options.script));
     auto program = std::make_unique<vm::Program>();
     int status;
     try {
@@ -62,8 +63,8 @@ int main(int argc, char** argv) {
         devices.printerRelease();
         status = vm::kStatusPoweredOff;
     }
-    std::cout << vm::replayReport(program->console, devices, status);
+    const bool reported = written(vm::replayReport(program->console, devices, status), "report");
     // What the program tells on standard error after its end, as the real program does.
-    std::cerr << vm::inLocaleCharacters(program->closingReport);
-    return vm::kStatusDone;
+    std::fputs(vm::inLocaleCharacters(program->closingReport).c_str(), stderr);
+    return reported ? vm::kStatusDone : vm::kStatusFailure;
 }

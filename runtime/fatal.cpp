@@ -1,4 +1,4 @@
-// The fatal stop raised, and each fatal place's module and address for its report.
+// The fatal stop built and raised, and each fatal place's module and address for its report.
 #include "runtime/fatal.h"
 
 #include <array>
@@ -70,10 +70,19 @@ FatalEnding fatalEnding = nullptr;
 
 void setFatalEnding(FatalEnding ending) { fatalEnding = ending; }
 
-void fatalStop(const std::string& message, FatalPlace place) {
-    FatalStop stop{message, fatalLocation(place), place};
+FatalStop fatalStopAt(const std::string& message, FatalPlace place) {
+    return FatalStop{message, fatalLocation(place), place};
+}
+
+FatalStop outOfMemoryStop() { return fatalStopAt("Out of memory", FatalPlace::outOfMemory); }
+
+void raiseFatalStop(const FatalStop& stop) {
     if (fatalEnding != nullptr) fatalEnding(stop);
     throw stop;
+}
+
+void fatalStop(const std::string& message, FatalPlace place) {
+    raiseFatalStop(fatalStopAt(message, place));
 }
 
 }  // namespace vm

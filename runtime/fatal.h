@@ -1,6 +1,116 @@
-// The fatal stop: every error of the program ends here. Raising it unwinds to the program's entry
-// point, which writes the report on the console, waits for a key and ends the program (a program
-// that catches no exceptions sets a fatal ending that does the same).
+// How every failure of the system travels, and the fatal stop, the failure that ends a run.
+//
+// One row per kind of failure, for the program (driver/main.cpp), its replay runner
+// (replay/replay_main.cpp), its browser edition (web/web_main.cpp and web/page.js), the devices
+// and the vocabulary checker (tools/vocab_check): the kind, who raises it, who catches it, what
+// the user sees, and the exit status (named in device_interface/exit_status.h). "The run" is
+// runProgram (driver/driver.h), which the program, the runner and the page each call once. A new
+// kind of failure is a new row here, raised and caught as its row says; nothing else ends a
+// program or tells its user of a failure.
+//
+// FatalStop (below): the run cannot go on.
+//   raised by  fatalStop(): the console and the text functions (a call outside their range),
+//              the vocabulary (a folder or file missing or unreadable, an item past the end, a
+//              table full), the composer (too few rhymes or phrases). Memory that runs out is
+//              outOfMemoryStop(), where the run or a vocabulary file's reading catches
+//              std::bad_alloc, and where the browser's allocator fails (its new-handler). The
+//              reading of a vocabulary file adds where it stopped and why, and raises it on.
+//   caught by  runProgram, which reports it; in the browser the fatal ending (setFatalEnding),
+//              which leaves the stack as it stands and reports from a call of its own.
+//   user sees  the stop's message and place on the screen ("File not found in module
+//              VOCABULARY at address 0D00:0020"), then "Hit any key to return to system"; after
+//              any key the end as after key 2, and on standard error the report in Italian
+//              (driver/error_report.h): the file, where its reading stopped, the likely cause,
+//              and for a fault of the vocabulary the checker's command line.
+//   exit       kStatusFailure, whatever key answers the report. The replay runner's report says
+//              "exit 1" and the runner exits kStatusDone; the page is told it (page.ended).
+//
+// SignalEnd (devices/signals/signals.h): an ending signal came (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+// or the terminal went without its hangup signal, which the terminal then raises itself.
+//   raised by  every call of the real devices, once the handler has noted the signal.
+//   caught by  main; it passes through runProgram.
+//   user sees  the terminal given back with the last screen on it, as after key 2.
+//   exit       kStatusSignalBase + the signal.
+//
+// The signal handlers' own end (devices/signals/signals.h): where SignalEnd cannot travel (a
+// second ending signal, an ending signal while the terminal is given back, an end that a
+// terminal taking no output holds up), and every other signal whose default action ends the
+// program (the crashes among them).
+//   raised by  the signal.
+//   caught by  the handlers, which put the terminal's mode back and undo the program's settings
+//              with async-signal-safe calls, then exit, or die of the signal as they would have.
+//   user sees  the terminal in the mode it was found in, the last screen as it stood.
+//   exit       kStatusSignalBase + the signal; kStatusFailure for an end held up without one;
+//              the death by the signal itself (its core dump too) for the others.
+//
+// TerminalRefusal (devices/terminal/terminal_setup.h): the program cannot run on this terminal.
+//   raised by  main (standard input or output is no terminal), the terminal's set-up (a type
+//              that cannot draw the screen, a description the terminal library refuses).
+//   caught by  main, before anything is drawn.
+//   user sees  one line on standard error: "versimacchinatore: " and the reason, in Italian.
+//   exit       kStatusFailure.
+//
+// PrinterFailure (device_interface/devices.h): the printer did not take bytes. A value, returned.
+//   raised by  Devices::printerSend; the real printer's finish at the end of the run.
+//   caught by  the print command (ui/printer.h), which stops there; RealDevices::finish.
+//   user sees  a bell and the notice on row 24 ("STAMPA NON RIUSCITA: CARTA ESAURITA"), and the
+//              menu goes on; for the end's, a line on standard error ("stampa non completata").
+//   exit       the run's own.
+//
+// PowerOff (replay/scripted_input.h): a scripted run has made every poll its script allows.
+//   raised by  ScriptedInput's polls. The browser's devices look at poweredOff() before they
+//              poll and end the run where it stands instead (BrowserDevices::finishHere).
+//   caught by  the replay runner's main (and the tests and fuzzers that run scripts).
+//   user sees  the report of the screen as it stands.
+//   exit       kStatusPoweredOff in the report, the runner's own kStatusDone; the page is told it.
+//
+// A command line refused. A value, returned.
+//   raised by  answerCommandLine (driver/command_line.h): an argument the program does not know;
+//              parseReplayOptions and parseScriptOptions (replay/replay_options.h): an option of a
+//              scripted run that is unknown or malformed (ParsedOptions::refusal); the checker's
+//              main: an option it does not know, a second folder.
+//   caught by  the main that asked.
+//   user sees  the program: the argument refused and "Usare --help per l'elenco." on standard
+//              error; the runner and the checker: their name and the refusal on standard error
+//              (the checker adds where its usage is); the page: the refusal beside the grid
+//              (page.refuse), with the button that starts again.
+//   exit       kStatusUsage; the runner's kStatusFailure.
+//
+// An answer not written (a full disk, a closed standard output). A value: the stream's error.
+//   raised by  the writes of the program's --help and --version (answerCommandLine), of the
+//              runner's --help and report, of the checker's report, --help and --version.
+//   caught by  the writer itself, which flushes the stream and looks at its error.
+//   user sees  one line on standard error ("versimacchinatore: errore di scrittura sullo standard
+//              output", "versimacchinatore-replay: cannot write the report").
+//   exit       kStatusFailure.
+//
+// The terminal takes no output. A value (false), inside the terminal.
+//   raised by  CursesTerminal's send, when a write fails or the terminal takes nothing for a
+//              second.
+//   caught by  CursesTerminal::show, which forgets what the terminal shows: the next screen is
+//              sent whole.
+//   user sees  the screen as it was until the next one.
+//   exit       the run's own.
+//
+// A failure that no row above covers: memory that runs out outside the run, an exception that the
+// program does not know, a fault of the browser's program (a trap, an abort), a page that does not
+// load.
+//   raised by  the C++ library, the WebAssembly machine, the browser.
+//   caught by  main's last handlers; page.js (its error events, and the loading's promise).
+//   user sees  the terminal given back without the last screen and one line on standard error:
+//              "versimacchinatore: memoria esaurita", the exception's text, or "errore interno";
+//              the page: "Il programma si è fermato per un errore interno." (or "... non si è
+//              potuto caricare: ...") and the button that starts again.
+//   exit       kStatusFailure; the page's run has none.
+//
+// A rule of the vocabulary broken, found by the checker (tools/vocab_check/report.h): a file
+// that the program's reading refuses (its FatalStop caught and told as a rule broken), a
+// dictionary program that does not answer, and every rule of the checks.
+//   raised by  Report::fail, from every check.
+//   caught by  the checker's main, which goes on with every other check and counts them.
+//   user sees  on standard output a line for each rule broken, naming the file, the line and the
+//              entry, the figures, then "vocab-check: N rule(s) broken".
+//   exit       kStatusRuleBroken; kStatusDone when every rule holds.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +158,7 @@ struct FatalAddress {
 };
 FatalAddress fatalAddressOf(FatalPlace place);
 
+// The fatal stop, as raised and as reported.
 struct FatalStop {
     std::string message;                   // "Illegal function call", "File not found", ...
     std::string location;                  // " in module CONSOLE  at address 0C00:0010"
@@ -65,7 +176,14 @@ struct FatalStop {
 // characters, " at address ", then segment and offset as four hex digits each.
 std::string fatalLocation(FatalPlace place);
 
+// The stop of a place with its message, where and cause not known yet.
+FatalStop fatalStopAt(const std::string& message, FatalPlace place);
+// The stop of memory that ran out, wherever it did: "Out of memory".
+FatalStop outOfMemoryStop();
+
 // Raises the fatal stop: throws it, or hands it to the fatal ending when one is set.
+[[noreturn]] void raiseFatalStop(const FatalStop& stop);
+// Raises the stop of a place with its message.
 [[noreturn]] void fatalStop(const std::string& message, FatalPlace place);
 
 // How a program that catches no exceptions ends its run at a fatal stop: the browser's, whose

@@ -93,11 +93,11 @@ Outcome runWhole(ReplayScript script, bool onePollAtATime, const TempDir& dir) {
 
 ReplayScript scriptOf(const char* clock, std::int32_t tick,
                       std::vector<std::pair<long, std::string>> keys, long maxPolls) {
-    ReplayScript script;
     std::vector<std::string> args = {
         "--clock", clock, "--tick", std::to_string(tick), "--max-polls", std::to_string(maxPolls)};
-    std::string error;
-    EXPECT_TRUE(parseReplayOptions(args, script, error)) << error;
+    ParsedOptions parsed = parseReplayOptions(args);
+    EXPECT_FALSE(parsed.refused()) << parsed.refusal;
+    ReplayScript script = std::move(parsed.script);
     for (auto& [poll, key] : keys) script.keys.emplace(poll, std::move(key));
     return script;
 }

@@ -11,12 +11,10 @@ namespace vm {
 namespace {
 
 TEST(ScriptOptions, TakeTheRunnersOptionsOfAScript) {
-    ReplayScript script;
-    std::string error;
-    ASSERT_TRUE(parseScriptOptions(
-        {"--clock", "23:59:58.50", "--tick", "7", "--key", "3:\\r", "--max-polls", "40"}, script,
-        error))
-        << error;
+    const ParsedOptions parsed = parseScriptOptions(
+        {"--clock", "23:59:58.50", "--tick", "7", "--key", "3:\\r", "--max-polls", "40"});
+    ASSERT_FALSE(parsed.refused()) << parsed.refusal;
+    const ReplayScript& script = parsed.script;
     EXPECT_EQ(script.clockStart, ((23 * 60 + 59) * 60 + 58) * 100 + 50);
     EXPECT_EQ(script.tick, 7);
     EXPECT_EQ(script.maxPolls, 40);
@@ -28,7 +26,7 @@ TEST(ScriptOptions, RefuseAPrinterFileAndWhatTheRunnerRefuses) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* error;
+        const char* refusal;
     };
     const Case cases[] = {
         {"a printer file", {"--printer", "out.txt"}, "unknown option --printer"},
@@ -39,10 +37,7 @@ TEST(ScriptOptions, RefuseAPrinterFileAndWhatTheRunnerRefuses) {
          "--clock wants HH:MM:SS.cc, not 12-00-00.00"},
     };
     for (const Case& c : cases) {
-        ReplayScript script;
-        std::string error;
-        EXPECT_FALSE(parseScriptOptions(c.args, script, error)) << c.name;
-        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(parseScriptOptions(c.args).refusal, c.refusal) << c.name;
     }
 }
 

@@ -38,9 +38,14 @@ std::string slurp(const std::filesystem::path& file) {
     return text.str();
 }
 
+// Where the runner's standard output goes: a file read back, a device that takes nothing
+// (a full disk), or nowhere (closed).
+enum class StandardOutput { file, full, closed };
+
 // Runs the replay runner with the arguments in a folder of its own (where its DATI is), without
 // a shell in between.
-RunResult runReplay(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+RunResult runReplay(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                    StandardOutput output = StandardOutput::file) {
     const std::filesystem::path outFile = folder / "runner.out";
     const std::filesystem::path errFile = folder / "runner.err";
     std::vector<char*> argv;
@@ -52,12 +57,14 @@ RunResult runReplay(const std::filesystem::path& folder, const std::vector<std::
 
     const pid_t child = ::fork();
     if (child == 0) {
-        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const char* outPath = output == StandardOutput::full ? "/dev/full" : outFile.c_str();
+        const int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0) {
             ::_exit(126);
         }
+        if (output == StandardOutput::closed) ::close(1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -493,6 +500,30 @@ TEST(ReplayOptions, HelpIsAUsageOnStandardOutput) {
         EXPECT_EQ(run.out.rfind("Usage: versimacchinatore-replay", 0), 0u) << run.out;
         for (const char* option : {"--clock", "--tick", "--key", "--max-polls", "--printer"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(ReplayOptions, AnAnswerThatStandardOutputDoesNotTakeIsAFailure) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        StandardOutput output;
+        const char* err;
+    };
+    const char* const report = "versimacchinatore-replay: cannot write the report\n";
+    const char* const help = "versimacchinatore-replay: cannot write the help\n";
+    const Case cases[] = {
+        {"the report into a full disk", {"--max-polls", "0"}, StandardOutput::full, report},
+        {"the report into a closed output", {"--max-polls", "0"}, StandardOutput::closed, report},
+        {"the help into a full disk", {"--help"}, StandardOutput::full, help},
+        {"the help into a closed output", {"--help"}, StandardOutput::closed, help},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const RunResult run = runReplay(dir.path(), c.args, c.output);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 

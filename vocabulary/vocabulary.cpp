@@ -145,8 +145,7 @@ void readVocabularyFile(Console& console, const std::string& folder, FileReading
         throw told(stop);
     } catch (const std::bad_alloc&) {
         // The item that did not fit is gone again, which leaves room for the report.
-        throw told(FatalStop{"Out of memory", fatalLocation(FatalPlace::outOfMemory),
-                             FatalPlace::outOfMemory});
+        throw told(outOfMemoryStop());
     }
 }
 

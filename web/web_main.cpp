@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.h"
@@ -69,7 +70,7 @@ EM_JS(void, reportWhenStackLeft, (),
 }
 
 // Memory that ran out anywhere is the fatal stop "Out of memory".
-void outOfMemory() { vm::fatalStop("Out of memory", vm::FatalPlace::outOfMemory); }
+void outOfMemory() { vm::raiseFatalStop(vm::outOfMemoryStop()); }
 
 }  // namespace
 
@@ -84,12 +85,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<vm::ReplayScript> script;
     if (!args.empty()) {
-        std::string error;
-        script.emplace();
-        if (!vm::parseScriptOptions(args, *script, error)) {
-            pageRefuse(error.c_str());
+        vm::ParsedOptions parsed = vm::parseScriptOptions(args);
+        if (parsed.refused()) {
+            pageRefuse(parsed.refusal.c_str());
             return vm::kStatusUsage;
         }
+        script = std::move(parsed.script);
     }
     takePageVocabulary();
     const auto devices = std::make_unique<vm::BrowserDevices>(std::move(script));

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <stdexcept>
 #include <utility>
 
 #include "device_interface/device_pace.h"
@@ -92,7 +91,7 @@ CursesTerminal::CursesTerminal() {
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
         disarmTerminalRescue();
-        throw std::runtime_error("questo tipo di terminale non si puo' usare");
+        throw TerminalRefusal{"questo tipo di terminale non si puo' usare"};
     }
     set_term(screen_);
     // cbreak, not raw: Ctrl-C stays a signal and never reaches the program as a key.

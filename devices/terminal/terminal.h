@@ -16,6 +16,7 @@
 #include "devices/terminal/key_wait.h"
 #include "devices/terminal/screen_update.h"
 #include "devices/terminal/terminal_codes.h"
+#include "devices/terminal/terminal_setup.h"
 
 struct screen;
 
@@ -23,8 +24,9 @@ namespace vm {
 
 class CursesTerminal {
 public:
-    // Takes over the terminal on standard input and output; throws std::runtime_error when the
-    // terminal library cannot start on it. The signal handlers must be installed before.
+    // Takes over the terminal on standard input and output; throws TerminalRefusal when the
+    // program cannot draw on it or the terminal library cannot start on it. The signal handlers
+    // must be installed before.
     CursesTerminal();
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;

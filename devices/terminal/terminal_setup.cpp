@@ -8,7 +8,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "charset/terminal_text.h"
@@ -27,9 +26,9 @@ void takeLocaleCharacterSet() {
 void checkTerminalType() {
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0' || !terminalTypeCanDraw(type)) {
-        throw std::runtime_error("questo tipo di terminale non si pu\u00f2 usare (TERM=" +
-                                 safeText(type == nullptr ? "" : type, UnsafeByte::asQuestionMark) +
-                                 ")");
+        throw TerminalRefusal{"questo tipo di terminale non si pu\u00f2 usare (TERM=" +
+                              safeText(type == nullptr ? "" : type, UnsafeByte::asQuestionMark) +
+                              ")"};
     }
 }
 

@@ -28,6 +28,8 @@ const std::map<std::string, std::size_t>& listSections() {
         {"rhyme key", 2},
         {"syllables", 2},
         {"rare", 1},
+        {"technical", 1},
+        {"regional", 1},
         {"abstract", 1},
         {"grim phrase ending", 1},
         {"generic phrase ending", 1},

@@ -1,5 +1,6 @@
-// The hand-kept lists: what no rule of letters can tell (non-nouns, gender exceptions, taste,
-// synonyms, misspellings, phrase endings, rare and abstract words, accepted spellings).
+// The hand-kept lists: what no rule of letters can tell (non-nouns, gender exceptions, unpleasant
+// words and double meanings, synonyms, misspellings, phrase endings, rare, technical, regional
+// and abstract words, accepted spellings).
 #pragma once
 
 #include <algorithm>

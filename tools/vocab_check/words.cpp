@@ -96,11 +96,22 @@ void checkWordLists(const Word& word, const Lists& lists,
     }
     if (const ListEntry* e = lists.find("taste", text)) {
         report.fail(word.label, word.line, "taste",
-                    shown(text) + " can turn a line ugly" + e->because());
+                    shown(text) + " is unpleasant or has a double meaning: it can turn a line ugly" +
+                        e->because());
     }
     if (const ListEntry* e = lists.find("rare", text)) {
         report.fail(word.label, word.line, "rare",
                     shown(text) + " is a word an ordinary reader does not know" + e->because());
+    }
+    if (const ListEntry* e = lists.find("technical", text)) {
+        report.fail(word.label, word.line, "technical",
+                    shown(text) + " is a trade or technical word an ordinary reader cannot picture" +
+                        e->because());
+    }
+    if (const ListEntry* e = lists.find("regional", text)) {
+        report.fail(word.label, word.line, "regional",
+                    shown(text) + " is a regional word, unknown to readers elsewhere" +
+                        e->because());
     }
     if (const ListEntry* e = lists.find("abstract", text)) {
         report.fail(word.label, word.line, "abstract",
