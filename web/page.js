@@ -28,7 +28,8 @@
   // What the line under the grid says while the title's countdown runs, any key then switching
   // professional mode on (a command button too, which is a key), and once it has run out.
   const COUNTDOWN_NOTE = "Premi o tocca un tasto qualsiasi per inserire il modo professionale.";
-  const COUNTDOWN_RESULT = { true: "Modo professionale inserito.", false: "Tempo scaduto: modo professionale non inserito." };
+  const COUNTDOWN_INSERTED = "Modo professionale inserito.";
+  const COUNTDOWN_TIMED_OUT = "Tempo scaduto: modo professionale non inserito.";
   const { readTable, keyCode, leftToBrowser } = globalThis.versimacchinatoreKeys;
 
   const element = (id) => document.getElementById(id);
@@ -115,23 +116,24 @@
     note.hidden = text === "";
   }
 
-  // The rows for a screen of count rows, blank: made again only for another count.
+  // A row's text in the reading view: a paragraph, hidden while the row is blank.
+  function textLine(text) {
+    const line = document.createElement("p");
+    line.textContent = text;
+    line.hidden = text === "";
+    return line;
+  }
+
+  // The screen's rows, count of them, blank, and their text in the reading view.
   function makeRows(count) {
-    if (rows.length !== count) {
-      const make = (box, tag) => {
-        const made = Array.from({ length: count }, () => document.createElement(tag));
-        box.replaceChildren(...made);
-        return made;
-      };
-      rows = make(rowsBox, "div");
-      for (const row of rows) row.className = "row";
-      textRows = make(textBox, "p");
-    }
-    rows.forEach((row) => row.replaceChildren());
-    for (const row of textRows) {
-      row.textContent = "";
-      row.hidden = true;
-    }
+    rows = Array.from({ length: count }, () => {
+      const row = document.createElement("div");
+      row.className = "row";
+      return row;
+    });
+    rowsBox.replaceChildren(...rows);
+    textRows = rows.map(() => textLine(""));
+    textBox.replaceChildren(...textRows);
   }
 
   // A new screen is read from its beginning: where the reading view is shown and the reader has
@@ -196,9 +198,7 @@
       drawRow(row, text, cells, colours) {
         const shown = text.replace(/^ +| +$/g, "");
         if (textRows[row].textContent !== shown) {
-          const line = document.createElement("p");
-          line.textContent = shown;
-          line.hidden = shown === "";
+          const line = textLine(shown);
           textRows[row].replaceWith(line);
           textRows[row] = line;
         }
@@ -280,9 +280,8 @@
       tellScreen(text) {
         told.replaceChildren(...paragraphs(text.split("\n")));
         screensTold += 1;
-        if (!scripted && screensTold <= 2) {
-          showNote(screensTold === 1 ? COUNTDOWN_NOTE : COUNTDOWN_RESULT[Boolean(modes?.professional)]);
-        }
+        if (!scripted && screensTold === 1) showNote(COUNTDOWN_NOTE);
+        if (!scripted && screensTold === 2) showNote(modes?.professional ? COUNTDOWN_INSERTED : COUNTDOWN_TIMED_OUT);
         readFromTop();
       },
       modes(professional, auto, colour) {
