@@ -275,13 +275,21 @@
         }, 0);
       },
       // A new screen's text, one line each, told to screen readers line by line. The first is
-      // the title's, whose countdown takes any key; the next comes once the countdown is over,
-      // and its result stays under the grid until the next key.
+      // the title's, whose countdown takes any key, as the line under the grid says (and tells);
+      // the next comes once the countdown is over, and what came of it stays under the grid until
+      // the next key (told when the time ran out: professional mode switched on is told as every
+      // change of mode is).
       tellScreen(text) {
         told.replaceChildren(...paragraphs(text.split("\n")));
         screensTold += 1;
-        if (!scripted && screensTold === 1) showNote(COUNTDOWN_NOTE);
-        if (!scripted && screensTold === 2) showNote(modes?.professional ? COUNTDOWN_INSERTED : COUNTDOWN_TIMED_OUT);
+        if (!scripted && screensTold === 1) {
+          showNote(COUNTDOWN_NOTE);
+          say(COUNTDOWN_NOTE);
+        }
+        if (!scripted && screensTold === 2) {
+          showNote(modes?.professional ? COUNTDOWN_INSERTED : COUNTDOWN_TIMED_OUT);
+          if (!modes?.professional) say(COUNTDOWN_TIMED_OUT);
+        }
         readFromTop();
       },
       modes(professional, auto, colour) {

@@ -441,7 +441,8 @@ test("screen readers: one heading, the grid hidden in favour of its text, each n
   assert.ok(told[0].includes(TITLE), "the title was not told first");
   assert.ok(told[1].endsWith("PROFESSIONAL MODE INSERITO!"), "the confirmation was not told");
   assert.deepEqual(told[2].split("\n"), poem, "the poem was not told as its lines");
-  assert.deepEqual((await watched(tab)).said, ["Modo professionale attivato."]);
+  assert.deepEqual((await watched(tab)).said,
+    ["Premi o tocca un tasto qualsiasi per inserire il modo professionale.", "Modo professionale attivato."]);
 
   const MODE_KEYS = [
     ["p", "Modo professionale disattivato.", "P", "false"],

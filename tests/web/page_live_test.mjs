@@ -85,6 +85,7 @@ test("the title, its countdown run out after five seconds, a modifier alone is n
   assert.ok(!(await rowsOf(tab)).some((row) => row.includes("PROFESSIONAL MODE")), "the modifiers switched professional mode on");
   await tab.waitForFunction((count) => globalThis.watched.announcements.length === count, WAIT, 2);
   assert.equal(await noteOf(tab), TIMED_OUT);
+  assert.deepEqual((await watched(tab)).said, [COUNTDOWN_NOTE, TIMED_OUT], "what the line under the grid told");
   const { announcements } = await watched(tab);
   assert.equal(announcements.length, 2, "the title and the first poem, each once");
   assert.ok(announcements[0].includes(TITLE.trim()) && announcements[0].includes(PROMPT.trim()));
