@@ -2,8 +2,8 @@
 // the browser devices and the browser's entry point, and the methods of the page object in
 // page.js. All three name the same calls, each with the same number of arguments. The codes of
 // keys, the screen's rows and the clock's reading are the program's alone (the page has them from
-// its table, or leaves the reading to it), and the options of the page's address, which it needs
-// before the program starts, are the replay runner's.
+// its table, or leaves the reading to it); the options of the page's address and the vocabulary it
+// fetches, which it needs before the program starts, are the replay runner's and the program's.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -96,4 +96,20 @@ test("the options of the page's address are the replay runner's but for its prin
   const runners = [...stdout.matchAll(/^ {2}--([a-z-]+) /gm)].map((match) => match[1]);
   assert.ok(runners.includes("printer"), "the runner's help was not read");
   assert.deepEqual(JSON.parse(listed[1]).sort(), runners.filter((name) => name !== "printer").sort());
+});
+
+test("the vocabulary the page fetches is the program's: its folder, and its files in their order", () => {
+  const header = readFileSync(path.join(process.env.VM_SOURCE_DIR, "vocabulary", "vocabulary.h"), "utf8");
+  const named = (constant) => new RegExp(`${constant} = "([^"]+)"`).exec(header)?.[1];
+  const folder = named("kVocabularyFolder");
+  const files = ["kPhraseFile", "kFirstWordFile", "kSecondWordFile"].map(named);
+  assert.ok(folder && files.every(Boolean), "vocabulary.h was not read");
+  const listed = /const vocabulary = (\[[^\]]*\]);/.exec(read("boot.js"));
+  assert.ok(listed, "boot.js has no list of the vocabulary's files");
+  assert.deepEqual(JSON.parse(listed[1]), files);
+  for (const file of ["boot.js", "page.js"]) {
+    const folders = [...read(file).matchAll(/"(\w+)\/"/g)].map((match) => match[1]);
+    assert.ok(folders.length > 0, `${file} names no folder`);
+    assert.deepEqual([...new Set(folders)], [folder], `the folders ${file} fetches from`);
+  }
 });
