@@ -258,7 +258,8 @@ def in_own_mounts(resolv):
 def case_unanswered_lookup(case, folder):
     """The spooler's name is looked up on a name server that never answers: S gives up within its
     deadline; or Ctrl-C during the lookup ends the program at once."""
-    address = "127.53.0.7"
+    # A name server of the case's own: two on one address and port would share its questions.
+    address = case["name_server"]
     try:
         asked = threading.Event()
         name_server = Server(silent(asked), address=address, port=53, kind=socket.SOCK_DGRAM)
@@ -350,8 +351,10 @@ CASES = [
      "queue": "segv"},
     {"name": "SIGPIPE after a print ends the program", "run": case_broken_pipe_after_print},
     {"name": "a spooler that answers a byte every 80 ms", "run": case_slow_spooler},
-    {"name": "a spooler name whose lookup is never answered", "run": case_unanswered_lookup, "end": "notice"},
-    {"name": "Ctrl-C during a lookup that is never answered", "run": case_unanswered_lookup, "end": "ctrl-c"},
+    {"name": "a spooler name whose lookup is never answered", "run": case_unanswered_lookup, "end": "notice",
+     "name_server": "127.53.0.7"},
+    {"name": "Ctrl-C during a lookup that is never answered", "run": case_unanswered_lookup, "end": "ctrl-c",
+     "name_server": "127.53.0.8"},
 ]
 
 # The run that kills the scheduler comes last, alone.
