@@ -135,14 +135,15 @@ def printed_beginning(got, want):
 # The steps at which the program sends itself SIGTERM (tests/faults/signal_at.cpp), and the lines
 # printed then: the steps before the document print nothing; a chunk of the document that the
 # signal comes before still goes whole, and the job is finished with it; an indent then has its
-# line ended.
+# line ended. The chunks are the first line's (a line of one space, then the first poem line's
+# indent and its text), which every poem has: a poem may be a single line.
 SIGNAL_STEPS = [
     ("before the request that makes the job", "create", lambda want: []),
     ("while the answer that names the job is awaited", "created", lambda want: []),
     ("before the request that starts the document", "document", lambda want: []),
     ("before the document's first line", "chunk:1", lambda want: want[:1]),
-    ("between a line's indent and its text", "chunk:4", lambda want: want[:2] + [""]),
-    ("before a line's text", "chunk:5", lambda want: want[:3]),
+    ("between a line's indent and its text", "chunk:2", lambda want: want[:1] + [""]),
+    ("before a line's text", "chunk:3", lambda want: want[:2]),
     ("before the document's end", "end", lambda want: want),
     ("while the answer to the whole document is awaited", "answer", lambda want: want),
 ]
