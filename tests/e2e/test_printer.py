@@ -222,8 +222,12 @@ else:
         refused("scheduler never answers", "mute", "Device timeout", mute=True),
         refused("user not allowed on the queue, then allowed", "denied", "Permission denied",
                 setup="lpadmin -p {q} -u deny:$(id -un)", later="lpadmin -p {q} -u allow:all", jobs=1),
+        # The queue is stopped once the first copy is on paper: a job stopped on its way to the
+        # device is started again from its beginning when the queue is started, which prints
+        # its first lines twice whatever the program does.
         {"name": "queue stopped after a first print: the first copy kept, the second refused",
-         "queue": "kept", "steps": ["print", "cups cupsdisable {q}", "fail Device fault"],
+         "queue": "kept", "steps": ["print", "cups cupsd_wait_idle {q}", "cups cupsdisable {q}",
+                                    "fail Device fault"],
          "undo": "cupsenable {q}", "copies": 1, "jobs": 1},
         {"name": "queue deleted after a first print, then added again: the first copy kept",
          "queue": "deleted",
