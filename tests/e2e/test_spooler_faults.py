@@ -255,11 +255,19 @@ def in_own_mounts(resolv):
             nsswitch, program]
 
 
+def name_server_address(index):
+    """A loopback address for the name server of the case with this index, of this run alone:
+    made of the test's process id, so that the suites of two clones running side by side never
+    share one (the name server's port is always 53)."""
+    pid = os.getpid()
+    return f"127.{53 + 2 * ((pid >> 16) & 63) + index}.{(pid >> 8) & 255}.{pid & 255}"
+
+
 def case_unanswered_lookup(case, folder):
     """The spooler's name is looked up on a name server that never answers: S gives up within its
     deadline; or Ctrl-C during the lookup ends the program at once."""
     # A name server of the case's own: two on one address and port would share its questions.
-    address = case["name_server"]
+    address = name_server_address(case["name_server"])
     try:
         asked = threading.Event()
         name_server = Server(silent(asked), address=address, port=53, kind=socket.SOCK_DGRAM)
@@ -352,9 +360,9 @@ CASES = [
     {"name": "SIGPIPE after a print ends the program", "run": case_broken_pipe_after_print},
     {"name": "a spooler that answers a byte every 80 ms", "run": case_slow_spooler},
     {"name": "a spooler name whose lookup is never answered", "run": case_unanswered_lookup, "end": "notice",
-     "name_server": "127.53.0.7"},
+     "name_server": 0},
     {"name": "Ctrl-C during a lookup that is never answered", "run": case_unanswered_lookup, "end": "ctrl-c",
-     "name_server": "127.53.0.8"},
+     "name_server": 1},
 ]
 
 # The run that kills the scheduler comes last, alone.
