@@ -70,10 +70,7 @@ class Run:
     def press_print(self, key="S", out=None):
         """Types the print key, then waits for its bell and its lines; with out, the queue's
         device, until the job is printed there, while the program runs on."""
-        bells = self.term.bells()
-        self.term.keys(key)
-        self.term.wait_bells(bells + 1)
-        wait_print(self.term)
+        print_and_wait(self.term, key)
         self.printed += 1
         if out is not None:
             cups("cupsd_wait_idle")

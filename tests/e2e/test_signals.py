@@ -88,10 +88,7 @@ def case_signal(case, folder):
             screen = wait_poem(term, 20)
             lines = poem_problems(screen)[1]
             if state == "after print":
-                bells = term.bells()
-                term.keys("S")
-                term.wait_bells(bells + 1)
-                wait_print(term)
+                print_and_wait(term)
             elif state == "printing":
                 term.keys("S")  # the signal comes while the lines go out, or right after
         shown = term.screen()
@@ -238,7 +235,35 @@ def case_signal_while_loading(case, folder):
     return problems
 
 
-class StallingProxy:
+class Relay:
+    """A go-between on a local TCP port for the print scheduler's socket: each connection the
+    program makes is joined to one of its own to the scheduler and handed to `relay(client,
+    upstream)`, which starts the threads that carry the bytes; close ends them all."""
+
+    def __init__(self, target):
+        self.target = target
+        self.closing = threading.Event()
+        self.sockets = []
+        self.server = Server(self.join)
+        self.port = self.server.port
+
+    def join(self, client):
+        upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        upstream.connect(self.target)
+        self.sockets += [client, upstream]
+        self.relay(client, upstream)
+
+    def close(self):
+        self.closing.set()
+        self.server.close()
+        for s in self.sockets:
+            try:
+                s.close()
+            except OSError:
+                pass
+
+
+class StallingProxy(Relay):
     """A go-between on a local TCP port for the print scheduler's socket, which passes every byte
     on until it is told to stall, or, with at_document_end, until the client sends the end of a
     chunked document (which it keeps): from then on it passes nothing, and keeps the connections
@@ -248,36 +273,18 @@ class StallingProxy:
     DOCUMENT_END = b"\r\n0\r\n\r\n"
 
     def __init__(self, target, at_document_end=False):
-        self.target = target
         self.at_document_end = at_document_end
         self.stalled = threading.Event()
-        self.closing = threading.Event()
         self.swallowed = 0
         self.lock = threading.Lock()
-        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.server.bind(("127.0.0.1", 0))
-        self.server.listen(16)
-        self.server.settimeout(0.2)
-        self.port = self.server.getsockname()[1]
-        self.sockets = []
         self.clients = []
         self.tails = {}  # the last bytes each client sent
-        threading.Thread(target=self.accept, daemon=True).start()
+        super().__init__(target)
 
-    def accept(self):
-        while not self.closing.is_set():
-            try:
-                client, _ = self.server.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            upstream.connect(self.target)
-            self.sockets += [client, upstream]
-            self.clients.append(client)
-            for a, b in ((client, upstream), (upstream, client)):
-                threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
+    def relay(self, client, upstream):
+        self.clients.append(client)
+        for a, b in ((client, upstream), (upstream, client)):
+            threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
 
     def pump(self, source, sink):
         source.settimeout(0.1)
@@ -306,14 +313,6 @@ class StallingProxy:
                 sink.sendall(data)
             except OSError:
                 return
-
-    def close(self):
-        self.closing.set()
-        for s in self.sockets + [self.server]:
-            try:
-                s.close()
-            except OSError:
-                pass
 
 
 def case_stalled_spooler(case, folder):
@@ -385,7 +384,7 @@ def case_stalled_spooler(case, folder):
     return problems
 
 
-class CreationHeld:
+class CreationHeld(Relay):
     """A go-between on a local TCP port for the scheduler's socket that passes every byte both
     ways, but for the body of the program's request that makes a job: that is held back, from its
     first byte, until `release` is set (`held` is set once it holds it), like a scheduler slow to
@@ -397,33 +396,15 @@ class CreationHeld:
     CREATE_JOB = re.compile(rb"\r\n\r\n[\x01\x02]\x00\x00\x05")
 
     def __init__(self, target):
-        self.target = target
         self.held = threading.Event()
         self.release = threading.Event()
         self.made = threading.Event()
-        self.closing = threading.Event()
-        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.server.bind(("127.0.0.1", 0))
-        self.server.listen(16)
-        self.server.settimeout(0.2)
-        self.port = self.server.getsockname()[1]
-        self.sockets = []
-        threading.Thread(target=self.accept, daemon=True).start()
+        super().__init__(target)
 
-    def accept(self):
-        while not self.closing.is_set():
-            try:
-                client, _ = self.server.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            upstream.connect(self.target)
-            self.sockets += [client, upstream]
-            holding = threading.Event()  # this connection's creation is the one held
-            threading.Thread(target=self.requests, args=(client, upstream, holding), daemon=True).start()
-            threading.Thread(target=self.answers, args=(upstream, client, holding), daemon=True).start()
+    def relay(self, client, upstream):
+        holding = threading.Event()  # this connection's creation is the one held
+        threading.Thread(target=self.requests, args=(client, upstream, holding), daemon=True).start()
+        threading.Thread(target=self.answers, args=(upstream, client, holding), daemon=True).start()
 
     def requests(self, client, upstream, holding):
         client.settimeout(0.1)
@@ -480,13 +461,8 @@ class CreationHeld:
                 pass
 
     def close(self):
-        self.closing.set()
         self.release.set()
-        for s in self.sockets + [self.server]:
-            try:
-                s.close()
-            except OSError:
-                pass
+        super().close()
 
 
 def case_signal_while_job_made(case, folder):

@@ -31,39 +31,6 @@ NOT_REACHED = "righe non sono arrivate alla stampante"
 REQUEST_DEADLINE = 10  # seconds
 
 
-class Server:
-    """A TCP server on a loopback port of its own, each connection handled by `serve(connection)` in
-    a thread, until close."""
-
-    def __init__(self, serve, address="127.0.0.1", port=0, kind=socket.SOCK_STREAM):
-        self.closing = threading.Event()
-        self.sock = socket.socket(socket.AF_INET, kind)
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind((address, port))
-        self.port = self.sock.getsockname()[1]
-        self.sock.settimeout(0.1)
-        self.serve = serve
-        if kind == socket.SOCK_STREAM:
-            self.sock.listen(16)
-            threading.Thread(target=self.accept, daemon=True).start()
-        else:
-            threading.Thread(target=self.serve, args=(self.sock,), daemon=True).start()
-
-    def accept(self):
-        while not self.closing.is_set():
-            try:
-                connection, _ = self.sock.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            threading.Thread(target=self.serve, args=(connection,), daemon=True).start()
-
-    def close(self):
-        self.closing.set()
-        self.sock.close()
-
-
 def trickle(server):
     """Reads a request's head, then answers one byte every 80 ms, for ever: a header line that
     never ends."""
@@ -177,10 +144,7 @@ def case_killed_after_print(case, folder):
     out, run = printing_run(folder, "killed", "q" + case["queue"], argv=argv)
     with run as (term, poem):
         lines = poem_problems(poem)[1]
-        bells = term.bells()
-        term.keys("S")
-        term.wait_bells(bells + 1)
-        wait_print(term)
+        print_and_wait(term)
         term.kill(case["signal"])
         term.wait_exit(10)
     cups("cupsd_wait_idle")
@@ -195,10 +159,7 @@ def case_broken_pipe_after_print(case, folder):
     out, run = printing_run(folder, "pipe", "qpipe")
     with run as (term, poem):
         lines = poem_problems(poem)[1]
-        bells = term.bells()
-        term.keys("S")
-        term.wait_bells(bells + 1)
-        wait_print(term)
+        print_and_wait(term)
         term.kill(signal.SIGPIPE)
         try:
             status = term.wait_exit(5)
