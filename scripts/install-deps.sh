@@ -36,6 +36,7 @@ test_packages=(
   espeak-ng                          # the vocabulary's rhymes, checked by their sound
   clang libclang-rt-14-dev           # the fuzzers
   lintian man-db desktop-file-utils  # the package's checks
+  libglib2.0-bin util-linux mount    # ... the desktop menu's launcher (gio), the scratch root's namespace
   chromium fonts-dejavu-core         # the browser the page is tested in, and the screen's font
 )
 

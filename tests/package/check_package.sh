@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package left by scripts/build-deb.sh in FOLDER, checked without installing it:
 # lintian has nothing to say about it, not even an informational or pedantic tag; the man pages
-# format without a warning; the desktop entry is valid; the package holds exactly the program's
-# and the vocabulary checker's files, the vocabulary and the checker's lists as shipped; the
-# installed README is a user's, with no word of building or testing, and tells the checker's
+# format without a warning, and the program's pages and the READMEs show the status line and the
+# menu's mode items as the screen does; the desktop entry is valid and names the program and its
+# folder in full; each lintian override names what it silences; the package holds exactly the
+# program's and the vocabulary checker's files, the vocabulary and the checker's lists as shipped;
+# the installed README is a user's, with no word of building or testing, and tells the checker's
 # minimum of distinct words as the checker holds it; the program does not link libcups, which is
 # only recommended, as are the checker's espeak-ng and hunspell.
 #
@@ -37,16 +39,41 @@ for page in usr/share/man/{,it/}man6/versimacchinatore{,-vocab-check}.6.gz; do
   [ -z "$warnings" ] || fail "man --warnings on $page:"$'\n'"$warnings"
 done
 
+# The status line and the menu's mode items, explained by the program's pages and the READMEs,
+# stand there as the screen shows them, spaces and all, so that a reader finds them.
+screen_texts=('3 / 3   Tempo:    0.0 sec' 'P - Pro  ON' 'P - Pro  OFF')
+for page in usr/share/man/{,it/}man6/versimacchinatore.6.gz; do
+  shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/$page" 2>/dev/null)
+  for text in "${screen_texts[@]}"; do
+    case $shown in *"$text"*) ;; *) fail "$page does not show '$text' as the screen does" ;; esac
+  done
+done
+readme=$(zcat "$root/usr/share/doc/versimacchinatore/README.md.gz")
+for text in "${screen_texts[@]}"; do
+  for which in installed source; do
+    if [ $which = installed ]; then said=$readme; else said=$(cat "$source_dir/README.md"); fi
+    case $said in *"\`$text\`"*) ;; *) fail "the $which README does not show '$text' as the screen does" ;; esac
+  done
+done
+
 desktop=$root/usr/share/applications/versimacchinatore.desktop
 said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
 [ -z "$said" ] || fail "desktop-file-validate:"$'\n'"$said"
 grep -qx 'Terminal=true' "$desktop" || fail "the desktop entry does not open a terminal"
 grep -qx 'Categories=Game;' "$desktop" || fail "the desktop entry is not in the games menu"
+# A launcher finds the program whatever its PATH, and starts it where there is no DATI.
+grep -qx 'Exec=/usr/games/versimacchinatore' "$desktop" || fail "the desktop entry's Exec is not /usr/games/versimacchinatore"
+grep -qx 'Path=/usr/share/games/versimacchinatore' "$desktop" ||
+  fail "the desktop entry does not start the program in /usr/share/games/versimacchinatore"
+
+# Each lintian override names the hint it silences: another hint of the same tag is still told.
+said=$(grep -n '^[^#].*\*' "$root/usr/share/lintian/overrides/versimacchinatore")
+[ -z "$said" ] || fail "a lintian override with a wildcard:"$'\n'"$said"
 
 expected="./usr/games/versimacchinatore
 ./usr/games/versimacchinatore-vocab-check
 ./usr/share/applications/versimacchinatore.desktop
-./usr/share/doc/versimacchinatore/README.md
+./usr/share/doc/versimacchinatore/README.md.gz
 ./usr/share/doc/versimacchinatore/changelog.gz
 ./usr/share/doc/versimacchinatore/copyright
 ./usr/share/games/versimacchinatore-vocab-check/vocab_lists
@@ -71,7 +98,6 @@ cmp -s "$source_dir/tools/vocab_check/vocab_lists.txt" \
 
 # The README a user of the package reads: nothing of the source tree's commands and folders, and
 # the checker's minimum of distinct words as its targets hold it, like the source tree's README.
-readme=$(cat "$root/usr/share/doc/versimacchinatore/README.md")
 said=$(grep -noE '\bmake (run|test|test-sanitize|install|uninstall|deb|web|serve-web|bench)\b|build/|scripts/|tools/' <<<"$readme")
 [ -z "$said" ] || fail "the installed README talks of the source tree:"$'\n'"$said"
 distinct=$(sed -n 's/.*kMinDistinctWords = \([0-9]*\);.*/\1/p' "$source_dir/tools/vocab_check/targets.h")

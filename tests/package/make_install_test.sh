@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make install` and `make uninstall` on a copy of the source tree, staged under a scratch root:
 # the install builds in a folder of its own and leaves the prefix of `make run`'s build folder as
-# it was; the installed program and checker name the prefix's vocabulary and word lists; the
+# it was; the installed program and checker name the prefix's vocabulary and word lists, and the
+# desktop entry the program and its folder (quoted as an entry needs for an odd prefix); the
 # uninstall removes every file and every folder the install made, and no folder that was there
 # before, even an empty one; a second uninstall has nothing to remove.
 #
@@ -46,6 +47,24 @@ checker=$stage$prefix/bin/versimacchinatore-vocab-check
 for page in share/man/{,it/}man6/versimacchinatore{,-vocab-check}.6; do
   [ -f "$stage$prefix/$page" ] || fail "no $page"
 done
+# The desktop entry names the program and the folder it starts in, under the prefix.
+desktop=$stage$prefix/share/applications/versimacchinatore.desktop
+said=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$said" ] || fail "desktop-file-validate:"$'\n'"$said"
+grep -qxF "Exec=$prefix/bin/versimacchinatore" "$desktop" || fail "the desktop entry's Exec is not $prefix/bin/versimacchinatore"
+grep -qxF "Path=$prefix/share/versimacchinatore" "$desktop" ||
+  fail "the desktop entry does not start the program in $prefix/share/versimacchinatore"
+# A prefix with a space and a dollar: the entry's command line quotes the program's path, and
+# escapes the dollar for the command line and its backslash for the entry.
+odd_prefix='/opt/vm $games'
+cmake -S "$tree" -B "$scratch/odd" -DBUILD_TESTING=OFF "-DCMAKE_INSTALL_PREFIX=$odd_prefix" >/dev/null ||
+  fail "configuring for the prefix '$odd_prefix'"
+desktop=$scratch/odd/install/versimacchinatore.desktop
+said=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$said" ] ||
+  fail "desktop-file-validate for the prefix '$odd_prefix':"$'\n'"$said"
+grep -qxF 'Exec="/opt/vm \\$games/bin/versimacchinatore"' "$desktop" ||
+  fail "the desktop entry's Exec for the prefix '$odd_prefix': $(grep '^Exec=' "$desktop")"
+grep -qxF 'Path=/opt/vm $games/share/versimacchinatore' "$desktop" ||
+  fail "the desktop entry's Path for the prefix '$odd_prefix': $(grep '^Path=' "$desktop")"
 
 # Installed twice, as after an update: the second install finds the folders the first one made.
 make -C "$tree" --no-print-directory install PREFIX=$prefix DESTDIR="$stage" JOBS="${JOBS:-8}" \
