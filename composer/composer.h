@@ -15,11 +15,14 @@
 
 namespace vm {
 
+// The rhymes a set needs besides its seed word: a stanza has up to 5 lines, one word each.
+inline constexpr int kLeastRhymes = 4;
+
 // The words gathered for one stanza: slot 0 the seed word, slots 1 to rhymeCount its rhymes,
 // all shuffled together.
 struct RhymeSet {
     std::array<std::string, kWordCapacity + 1> setWords;
-    double rhymeCount = 0;  // 4 or more once the set is complete
+    double rhymeCount = 0;  // kLeastRhymes or more once the set is complete
     std::string seedWord;   // the word the rhymes were sought for
     double suffixLength =
         0;  // trailing characters a rhyme shares with the seed; the longest stride
@@ -49,8 +52,13 @@ void drawPoemShape(RandomSource& random, Clock& clock, Poem& poem, PoemShape& sh
 // Deals the poem's lines out to its stanzas, one line per stanza in turn.
 void assignLinesToStanzas(Poem& poem, PoemShape& shape);
 
-// Builds a shuffled set of at least 5 words that share their ending with a random seed word,
-// telling progress.stillSeeking every kRhymeAttemptsPerReport attempts.
+// Whether any seed can ever gather kLeastRhymes rhymes of at least `least` last characters: some
+// word of at least `least` characters must have kLeastRhymes other positions in the list holding
+// a different word of at least that length with the same last `least` characters.
+bool rhymeSetPossible(const WordList& words, std::size_t least);
+
+// Builds a shuffled set of the seed and kLeastRhymes or more words that share their ending with a
+// random seed word, telling progress.stillSeeking every kRhymeAttemptsPerReport attempts.
 void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,
                    RhymeSet& set, const ComposerProgress& progress);
 inline constexpr int kRhymeAttemptsPerReport = 100;

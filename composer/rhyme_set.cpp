@@ -16,9 +16,8 @@ namespace {
 
 constexpr double kMostRhymeAttempts = 10'000;
 
-// Whether any seed can ever gather 4 rhymes: some word of at least `least` characters must have 4
-// other positions in the list holding a different word of at least that length with the same
-// last `least` characters.
+}  // namespace
+
 bool rhymeSetPossible(const WordList& words, std::size_t least) {
     // Each word long enough beside its ending, sorted: the words of an ending stand together, and
     // among them the copies of a word.
@@ -38,15 +37,13 @@ bool rhymeSetPossible(const WordList& words, std::size_t least) {
         const auto rhymesEnd = runEnd(rhymes, byEnding.end(), ending);
         for (auto copies = rhymes; copies != rhymesEnd;) {
             const auto copiesEnd = runEnd(copies, rhymesEnd, word);
-            if ((rhymesEnd - rhymes) - (copiesEnd - copies) >= 4) return true;
+            if ((rhymesEnd - rhymes) - (copiesEnd - copies) >= kLeastRhymes) return true;
             copies = copiesEnd;
         }
         rhymes = rhymesEnd;
     }
     return false;
 }
-
-}  // namespace
 
 void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags& modes,
                    RhymeSet& set, const ComposerProgress& progress) {
@@ -90,7 +87,7 @@ void buildRhymeSet(RandomSource& random, const WordList& words, const ModeFlags&
             set.rhymeCount += 1;
             set.setWords[static_cast<std::size_t>(set.rhymeCount)] = candidate;
         }
-    } while (set.rhymeCount < 4);
+    } while (set.rhymeCount < kLeastRhymes);
 
     for (int swap = 0; swap < set.rhymeCount; ++swap) {
         const double a = drawInt(random, set.rhymeCount + 1, 0);

@@ -6,7 +6,7 @@ namespace vm {
 
 inline constexpr int kStatusDone = 0;          // key 2, an option answered, every rule held
 inline constexpr int kStatusFailure = 1;       // a fatal stop, a refusal, a failed write, the rest
-inline constexpr int kStatusRuleBroken = 1;    // the checker: a rule of the vocabulary broken
+inline constexpr int kStatusVocabularyFault = 1;  // the checker: the program cannot use it
 inline constexpr int kStatusUsage = 2;         // an argument or an option the program does not know
 inline constexpr int kStatusPoweredOff = 3;    // a scripted run that used up its polls
 inline constexpr int kStatusSignalBase = 128;  // after signal n: this plus n

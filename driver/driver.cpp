@@ -74,9 +74,11 @@ namespace {
 // What standard error tells after a fatal stop: one or two lines, the stop's own (a fault of the
 // vocabulary has its checker line already), else the entries shown wrongly.
 std::string closingReportOf(const Program& program, const FatalStop& stop) {
-    std::string report = fatalStopReport(stop, program.vocabularyFolder);
-    if (!isVocabularyFault(stop))
-        report += oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
+    std::string report = fatalStopReport(stop, program.vocabularyFolder, program.checkerCommand);
+    if (!isVocabularyFault(stop)) {
+        report += oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder,
+                                   program.checkerCommand);
+    }
     return report;
 }
 
@@ -100,8 +102,8 @@ int runProgram(Program& program, Devices& devices) {
         return failAtFatalStop(program, devices, outOfMemoryStop());
     }
     // The devices finish the print job when the program ends, once the screen is given back.
-    program.closingReport =
-        oddEntriesReport(program.vocabulary.oddEntries, program.vocabularyFolder);
+    program.closingReport = oddEntriesReport(program.vocabulary.oddEntries,
+                                             program.vocabularyFolder, program.checkerCommand);
     return kStatusDone;
 }
 

@@ -74,6 +74,7 @@ int main(int argc, char* argv[]) {
     try {
         auto program = std::make_unique<vm::Program>();
         program->installedVocabulary = build.installedVocabulary;
+        program->checkerCommand = vm::checkerCommandOfThisProgram();
         int status = vm::runProgram(*program, *devices);
         devices->finish(true);
         // A signal that stopped the wait for the spooler at the end ends the run as signals do.

@@ -8,6 +8,7 @@
 #include "composer/poem.h"
 #include "runtime/clock.h"
 #include "console/console.h"
+#include "driver/error_report.h"
 #include "runtime/fatal.h"
 #include "runtime/random_source.h"
 #include "ui/menu.h"
@@ -33,6 +34,9 @@ struct Program {
     // holds no DATI; "" for none (the replay runner and the tests read DATI alone).
     std::string installedVocabulary;
     std::string vocabularyFolder;  // the folder the vocabulary is loaded from, once chosen
+    // The vocabulary checker's command that standard error names after a fault of the
+    // vocabulary (the installed checker unless the program's start says otherwise).
+    std::string checkerCommand = kCheckerName;
     // What standard error is to tell once the terminal is restored (UTF-8): the fatal stop's
     // report, the entries of the vocabulary that the screen showed wrongly; "" for nothing.
     std::string closingReport;

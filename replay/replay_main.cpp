@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     }
     vm::ReplayDevices devices(std::move(options.script));
     auto program = std::make_unique<vm::Program>();
+    program->checkerCommand = vm::checkerCommandOfThisProgram();
     int status;
     try {
         status = vm::runProgram(*program, devices);

@@ -103,14 +103,18 @@
 //              potuto caricare: ...") and the button that starts again.
 //   exit       kStatusFailure; the page's run has none.
 //
-// A rule of the vocabulary broken, found by the checker (tools/vocab_check/report.h): a file
-// that the program's reading refuses (its FatalStop caught and told as a rule broken), a
-// dictionary program that does not answer, and every rule of the checks.
-//   raised by  Report::fail, from every check.
+// A finding of the vocabulary checker (tools/vocab_check/report.h): a fault (the program would
+// stop on the vocabulary, read a file otherwise than its lines say, or show an entry wrongly; a
+// file that the program's reading refuses is one, its FatalStop caught), a warning (the poems
+// read worse), a note on the hand-kept lists, or a part of the check that could not be made (a
+// dictionary program that does not answer, a lists file it cannot read).
+//   raised by  Report::fault, warning, note and checkFailed, from every check.
 //   caught by  the checker's main, which goes on with every other check and counts them.
-//   user sees  on standard output a line for each rule broken, naming the file, the line and the
-//              entry, the figures, then "vocab-check: N rule(s) broken".
-//   exit       kStatusRuleBroken; kStatusDone when every rule holds.
+//   user sees  on standard output, in Italian, a section for each kind with a line for each
+//              finding, naming the file, the line and the entry; the figures; then the verdict
+//              ("vocab-check: 2 errori, 5 avvisi: il programma non può usare ...").
+//   exit       kStatusFailure when a check could not be made; kStatusVocabularyFault with a
+//              fault; kStatusDone otherwise, warnings or not.
 #pragma once
 
 #include <cstdint>
@@ -164,8 +168,9 @@ struct FatalStop {
     std::string location;                  // " in module CONSOLE  at address 0C00:0010"
     FatalPlace place = FatalPlace::count;  // where it was raised; count when not told
     // What standard error tells after the terminal is restored, in Italian (UTF-8), filled in by
-    // the code that knows it: the file and where its reading stopped ("DATI/Parole, riga 1000,
-    // elemento 1000"), the likely cause ("Parole ha 999 parole, ne servono 1000"), and for a fault
+    // the code that knows it: the file and where its reading stopped ("DATI/Frasi, riga 201,
+    // elemento 201", "DATI/Parole, fine del file dopo la riga 999, elemento 1000"), the likely
+    // cause ("Parole ha 999 parole, ne servono 1000"), and for a fault
     // of the vocabulary the folder that the checker should look at. "" for what is not known.
     std::string where = {};
     std::string cause = {};

@@ -22,10 +22,11 @@ TEST(ErrorReport, AFatalStopInItalianWithTheCheckerForTheVocabulary) {
     const Case cases[] = {
         {"a file that ended early",
          {"Input past end of file", " in module VOCABULA at address 0D00:0030",
-          FatalPlace::readPastEnd, "DATI/Parole, riga 1000, elemento 1000",
+          FatalPlace::readPastEnd, "DATI/Parole, fine del file dopo la riga 999, elemento 1000",
           "Parole ha 999 parole, ne servono 1000", "DATI"},
-         "versimacchinatore: DATI/Parole, riga 1000, elemento 1000: il file finisce prima del "
-         "previsto (Input past end of file); Parole ha 999 parole, ne servono 1000\n" +
+         "versimacchinatore: DATI/Parole, fine del file dopo la riga 999, elemento 1000: il file "
+         "finisce prima del previsto (Input past end of file); Parole ha 999 parole, ne servono "
+         "1000\n" +
              kCheck},
         {"too few rhymes: the vocabulary that was loaded is to be checked",
          {"Too few rhymes", "", FatalPlace::noRhymeSetPossible},
@@ -50,6 +51,43 @@ TEST(ErrorReport, AFatalStopInItalianWithTheCheckerForTheVocabulary) {
     for (const Case& c : cases) {
         EXPECT_EQ(fatalStopReport(c.stop, "DATI"), c.written) << c.name;
     }
+}
+
+TEST(ErrorReport, TheCheckerIsNamedAsItRunsWhereTheProgramWasStarted) {
+    struct Case {
+        const char* name;
+        const char* programFolder;
+        const char* currentFolder;
+        bool checkerBeside;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"installed: no checker built beside the program", "/usr/games", "/home/ada", false,
+         "versimacchinatore-vocab-check"},
+        {"make run: the build tree below the current folder", "/src/vm/build/release", "/src/vm",
+         true, "build/release/vocab-check"},
+        {"started in the build folder itself", "/src/vm/build/release", "/src/vm/build/release",
+         true, "./vocab-check"},
+        {"started elsewhere: the whole path", "/src/vm/build/release", "/home/ada", true,
+         "/src/vm/build/release/vocab-check"},
+        {"a folder whose name only begins like the current one", "/src/vm2/build", "/src/vm", true,
+         "/src/vm2/build/vocab-check"},
+        {"a path a shell would split is quoted", "/home/ada/my vm/build", "/tmp", true,
+         "'/home/ada/my vm/build/vocab-check'"},
+        {"an apostrophe in the path", "/home/ada/l'albero/build", "/tmp", true,
+         "'/home/ada/l'\\''albero/build/vocab-check'"},
+        {"a current folder that cannot be told", "/src/vm/build/release", "", true,
+         "/src/vm/build/release/vocab-check"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(checkerCommand(c.programFolder, c.currentFolder, c.checkerBeside), c.command)
+            << c.name;
+    }
+    FatalStop stop{"File not found",     "",    FatalPlace::fileMissing, "DATI/Frasi",
+                   "il file non esiste", "DATI"};
+    EXPECT_EQ(fatalStopReport(stop, "DATI", "build/release/vocab-check"),
+              "versimacchinatore: DATI/Frasi: file non trovato (File not found); il file non "
+              "esiste\nPer un controllo completo: build/release/vocab-check DATI\n");
 }
 
 TEST(ErrorReport, EntriesShownWronglyAreOneLineNamingTheChecker) {

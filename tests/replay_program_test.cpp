@@ -362,10 +362,16 @@ TEST(VocabularyFailures, StandardErrorTellsTheFileTheItemAndTheCause) {
     const RunResult run = runReplay(dir.path(), {"--key", "1:x"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("exit 1\n", 0), 0u);
+    // The runner of the build tree names the checker built beside it, by its whole path from a
+    // folder outside the build tree.
+    const std::string checker =
+        (std::filesystem::path(VM_REPLAY_BIN).parent_path() / "vocab-check").string();
     EXPECT_EQ(run.err,
-              "versimacchinatore: DATI/Parole, riga 1000, elemento 1000: il file finisce prima del "
-              "previsto (Input past end of file); Parole ha 999 parole, ne servono 1000\n"
-              "Per un controllo completo: versimacchinatore-vocab-check DATI\n");
+              "versimacchinatore: DATI/Parole, fine del file dopo la riga 999, elemento 1000: il "
+              "file finisce prima del previsto (Input past end of file); Parole ha 999 parole, ne "
+              "servono 1000\n"
+              "Per un controllo completo: " +
+                  checker + " DATI\n");
 }
 
 TEST(VocabularyFailures, TheLocationNamesTheVocabularyModuleAndAHexAddress) {

@@ -5,7 +5,7 @@
 #include "tools/vocab_check/child_process.h"
 #include "tools/vocab_check/rhyme_key.h"
 
-namespace vm::tools {
+namespace vm {
 namespace {
 
 TEST(SpokenForm, LowerCaseWithTheAccentApostropheAsTheAccentedLetter) {
@@ -130,19 +130,19 @@ TEST(RunChild, TellsWhatFailed) {
          {"espeak-ng"},
          ChildResult::Ending::notStarted,
          false,
-         "/nonexistent/espeak-ng was not found"},
+         "/nonexistent/espeak-ng non c'\u00e8"},
         {"an exit status",
          "/bin/sh",
          {"sh", "-c", "exit 3"},
          ChildResult::Ending::exited,
          false,
-         "/bin/sh exited with status 3"},
+         "/bin/sh \u00e8 finito con lo stato 3"},
         {"a signal",
          "/bin/sh",
          {"sh", "-c", "kill -TERM $$"},
          ChildResult::Ending::signalled,
          false,
-         "/bin/sh was ended by signal 15 (Terminated)"},
+         "/bin/sh \u00e8 stato fermato dal segnale 15 (SIGTERM)"},
     };
     for (const Case& c : cases) {
         const ChildResult result = runChild(c.path, c.args, "");
@@ -165,4 +165,4 @@ TEST(RunChild, FeedsTheInputAndCollectsTheOutputInAnEmptyEnvironment) {
 }
 
 }  // namespace
-}  // namespace vm::tools
+}  // namespace vm

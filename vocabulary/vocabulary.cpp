@@ -116,6 +116,17 @@ std::string likelyCause(const FatalStop& stop, const std::string& folder,
     return cause;
 }
 
+// Where the item that the stop met begins: its line, or the end of the file for an item sought
+// past its last line ("fine del file dopo la riga 184" for a file of 184 lines, which has no
+// line 185).
+std::string placeOfItem(const FatalStop& stop, const TextFile& file) {
+    if (stop.place != FatalPlace::readPastEnd) return "riga " + std::to_string(file.itemLine);
+    const bool afterLineEnd = file.previous == '\r' || file.previous == '\n';
+    const long lines = file.itemLine - (afterLineEnd ? 1 : 0);
+    if (lines == 0 || file.previous == -1) return "file vuoto";
+    return "fine del file dopo la riga " + std::to_string(lines);
+}
+
 // Reads one file of the folder with `read`, the devices asked now and then whether to stop. A
 // fatal stop on the way (memory that runs out included) learns the file, where its reading
 // stopped and the likely cause.
@@ -128,8 +139,8 @@ void readVocabularyFile(Console& console, const std::string& folder, FileReading
     const auto told = [&](FatalStop stop) {
         stop.where = safeText(path);
         if (opened) {
-            stop.where += ", riga " + std::to_string(file.itemLine) + ", elemento " +
-                          std::to_string(file.items);
+            stop.where +=
+                ", " + placeOfItem(stop, file) + ", elemento " + std::to_string(file.items);
         }
         stop.cause = likelyCause(stop, folder, reading, opened ? &file : nullptr);
         stop.vocabularyFolder = folder;

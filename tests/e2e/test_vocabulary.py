@@ -314,7 +314,10 @@ def case_out_of_memory(case, folder):
 
 # The folder that a test build reads when the current folder has no DATI, beside the program.
 NOT_INSTALLED = os.path.join(os.path.dirname(os.path.abspath(program)), "no-installed-vocabulary")
-CHECK = "Per un controllo completo: versimacchinatore-vocab-check DATI\n"
+# The program of the build tree names the checker built beside it, by its whole path from the
+# test's folder outside the build tree.
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(program)), "vocab-check")
+CHECK = f"Per un controllo completo: {CHECKER} DATI\n"
 PAST_END = "il file finisce prima del previsto (Input past end of file)"
 # Entries the screen shows wrongly: lower case, UTF-8, empty, longer than a row, and in Parole (of
 # which exactly 1000 items are read) a 1000th item whose quote is never closed.
@@ -322,24 +325,24 @@ ODD_FILES = files(Frasi=crlf(PHRASES + ["minuscola 1", "CITTÀ 2", "", "X" * 61,
                   Parole=crlf(WORDS[:999] + ['"APERTA', "RESTO", "ALTRO"]))
 ODD_LINE = ("versimacchinatore: il vocabolario ha 5 voci che lo schermo mostra male (minuscole, "
             "caratteri UTF-8, virgolette non chiuse, voci vuote o troppo lunghe); per un controllo "
-            "completo: versimacchinatore-vocab-check DATI\n")
+            f"completo: {CHECKER} DATI\n")
 
 # Each row: the files (None: no DATI at all), the locale, how the run ends ("fatal" or "poem"),
 # and the whole of standard error, worked out from the files by hand.
 STDERR_CASES = [
     {"name": "stderr: Parole with 999 words", "files": files(Parole=crlf(WORDS[:999])), "end": "fatal",
-     "err": f"versimacchinatore: DATI/Parole, riga 1000, elemento 1000: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Parole, fine del file dopo la riga 999, elemento 1000: {PAST_END}; "
             "Parole ha 999 parole, ne servono 1000\n" + CHECK},
     {"name": "stderr: Frasi without its asterisk", "files": files(Frasi=crlf(PHRASES)), "end": "fatal",
-     "err": f"versimacchinatore: DATI/Frasi, riga 31, elemento 31: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Frasi, fine del file dopo la riga 30, elemento 31: {PAST_END}; "
             "manca l'asterisco (*) che chiude l'elenco\n" + CHECK},
     # The line feeds are dropped: the 30 phrases and the asterisk run together into one item.
     {"name": "stderr: LF-only line ends in Frasi", "files": files(Frasi=lf(PHRASES + ["*"])), "end": "fatal",
-     "err": f"versimacchinatore: DATI/Frasi, riga 32, elemento 2: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Frasi, fine del file dopo la riga 31, elemento 2: {PAST_END}; "
             "le righe finiscono con il solo LF, servono CR LF\n" + CHECK},
     {"name": "stderr: UTF-8 in Parole2 without its asterisk", "files": files(Parole2=crlf(["CITTÀ"])),
      "end": "fatal",
-     "err": f"versimacchinatore: DATI/Parole2, riga 2, elemento 2: {PAST_END}; "
+     "err": f"versimacchinatore: DATI/Parole2, fine del file dopo la riga 1, elemento 2: {PAST_END}; "
             "manca l'asterisco (*) che chiude l'elenco; il file contiene caratteri UTF-8, servono "
             "caratteri del code page 437\n" + CHECK},
     {"name": "stderr: Frasi missing", "files": files(Frasi=None), "end": "fatal",
@@ -348,7 +351,7 @@ STDERR_CASES = [
     {"name": "stderr: DATI missing", "files": None, "end": "fatal",
      "err": f"versimacchinatore: {NOT_INSTALLED}/Frasi: cartella non trovata (Path not found); "
             f"la cartella {NOT_INSTALLED} non esiste, e la cartella corrente non ha DATI\n"
-            f"Per un controllo completo: versimacchinatore-vocab-check {NOT_INSTALLED}\n"},
+            f"Per un controllo completo: {CHECKER} {NOT_INSTALLED}\n"},
     {"name": "stderr: DATI is a file", "files": None, "setup": lambda d: open(os.path.join(d, "DATI"), "w").close(),
      "end": "fatal",
      "err": "versimacchinatore: DATI/Frasi: cartella non trovata (Path not found); DATI non è una cartella\n" + CHECK},

@@ -1,5 +1,5 @@
 // A dictionary program run without a shell, and what went wrong with the run.
-#include "child_process.h"
+#include "tools/vocab_check/child_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace vm::tools {
+namespace vm {
 
 ChildResult runChild(const std::string& path, const std::vector<std::string>& args,
                      const std::string& input) {
@@ -76,17 +76,22 @@ ChildResult runChild(const std::string& path, const std::vector<std::string>& ar
 
 std::string failureOf(const ChildResult& result, const std::string& path) {
     switch (result.ending) {
-        case ChildResult::Ending::notStarted:
-            if (result.startError == ENOENT) return path + " was not found";
-            return path + " could not be started (" + std::strerror(result.startError) + ")";
+        case ChildResult::Ending::notStarted: {
+            if (result.startError == ENOENT) return path + " non c'\u00e8";
+            const char* name = strerrorname_np(result.startError);
+            return path + " non si \u00e8 potuto avviare (" +
+                   (name != nullptr ? std::string(name) : std::to_string(result.startError)) + ")";
+        }
         case ChildResult::Ending::exited:
             if (result.status == 0) return "";
-            return path + " exited with status " + std::to_string(result.status);
-        case ChildResult::Ending::signalled:
-            return path + " was ended by signal " + std::to_string(result.signal) + " (" +
-                   strsignal(result.signal) + ")";
+            return path + " \u00e8 finito con lo stato " + std::to_string(result.status);
+        case ChildResult::Ending::signalled: {
+            const char* name = sigabbrev_np(result.signal);
+            return path + " \u00e8 stato fermato dal segnale " + std::to_string(result.signal) +
+                   (name != nullptr ? " (SIG" + std::string(name) + ")" : std::string());
+        }
     }
-    return path + " could not be run";
+    return path + " non si \u00e8 potuto eseguire";
 }
 
-}  // namespace vm::tools
+}  // namespace vm

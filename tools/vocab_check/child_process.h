@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vm::tools {
+namespace vm {
 
 struct ChildResult {
     enum class Ending {
@@ -28,9 +28,10 @@ struct ChildResult {
 ChildResult runChild(const std::string& path, const std::vector<std::string>& args,
                      const std::string& input);
 
-// What went wrong with a run of the program at path, for a message ("/usr/bin/hunspell was not
-// found", "... exited with status 1", "... was ended by signal 11 (Segmentation fault)"); "" when
-// it succeeded. Whether its output makes sense is for the caller to say.
+// What went wrong with a run of the program at path, in Italian, for a message
+// ("/usr/bin/hunspell non c'\u00e8", "... \u00e8 finito con lo stato 1", "... \u00e8 stato fermato
+// dal segnale 11 (SIGSEGV)"); "" when it succeeded. Whether its output makes sense is for the
+// caller to say.
 std::string failureOf(const ChildResult& result, const std::string& path);
 
-}  // namespace vm::tools
+}  // namespace vm

@@ -1,19 +1,15 @@
 // Reading the hand-kept lists, section by section.
-#include "lists.h"
+#include "tools/vocab_check/lists.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
+#include "charset/terminal_text.h"
+
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace vocab {
+namespace vm {
 
 const std::map<std::string, std::size_t>& listSections() {
     static const std::map<std::string, std::size_t> sections = {
@@ -43,9 +39,11 @@ const std::map<std::string, std::size_t>& listSections() {
 Lists readLists(const std::string& path, Report& report) {
     Lists lists;
     lists.path = path;
+    lists.label = safeText(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        report.fail(path, 0, "lists", "the hand-kept word lists cannot be read");
+        report.checkFailed(lists.label, 0, "elenchi",
+                           "gli elenchi di parole tenuti a mano non si possono leggere");
         return lists;
     }
     std::string section;
@@ -57,13 +55,15 @@ Lists readLists(const std::string& path, Report& report) {
         if (line.rfind("= ", 0) == 0) {
             section = line.substr(2);
             if (listSections().count(section) == 0) {
-                report.fail(path, number, "lists", "unknown section " + shown(section));
+                report.checkFailed(lists.label, number, "elenchi",
+                                   "sezione sconosciuta " + shown(section));
             }
             continue;
         }
         auto kind = listSections().find(section);
         if (kind == listSections().end()) {
-            report.fail(path, number, "lists", "an entry before the first known section");
+            report.checkFailed(lists.label, number, "elenchi",
+                               "una voce prima della prima sezione conosciuta");
             continue;
         }
         ListEntry entry;
@@ -76,19 +76,21 @@ Lists readLists(const std::string& path, Report& report) {
                                            ? line.size()
                                            : line.find_first_not_of('\t', tab));
         if (entry.words.size() != kind->second) {
-            report.fail(path, number, "lists",
-                        "an entry of \"" + section + "\" names " + std::to_string(kind->second) +
-                            " word(s)");
+            report.checkFailed(
+                lists.label, number, "elenchi",
+                "una voce di \"" + section + "\" nomina " +
+                    counted(static_cast<long long>(kind->second), "parola", "parole") +
+                    ", seguite da una tabulazione e dal motivo");
             continue;
         }
         if ((section == "rhyme key" || section == "spelling") && entry.reason.empty()) {
-            report.fail(
-                path, number, "lists",
-                "the " + section + " of " + shown(entry.words[0]) + " has no reason after a tab");
+            report.checkFailed(lists.label, number, "elenchi",
+                               "la voce di \"" + section + "\" per " + shown(entry.words[0]) +
+                                   " non ha il motivo dopo una tabulazione");
         }
         lists.sections[section].push_back(entry);
     }
     return lists;
 }
 
-}  // namespace vocab
+}  // namespace vm

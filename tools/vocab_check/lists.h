@@ -3,21 +3,14 @@
 // and abstract words, accepted spellings).
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstddef>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "tools/vocab_check/report.h"
 
-namespace vocab {
+namespace vm {
 
 // The hand-kept lists: what no rule of letters can tell.
 
@@ -31,6 +24,7 @@ struct ListEntry {
 
 struct Lists {
     std::string path;
+    std::string label;       // the path as reports show it, made safe for the terminal
     std::string whereToAdd;  // the file a new entry goes to, as the advice names it
     std::map<std::string, std::vector<ListEntry>> sections;
 
@@ -57,4 +51,4 @@ const std::map<std::string, std::size_t>& listSections();
 // separated by spaces, then a tab and the reason; "#" starts a comment line.
 Lists readLists(const std::string& path, Report& report);
 
-}  // namespace vocab
+}  // namespace vm

@@ -1,16 +1,18 @@
-#include "metre.h"
-#include "targets.h"
+// The metre: every entry read as syllables and stresses, every line the composer can build
+// counted, and the shares held to their targets.
+#include "tools/vocab_check/metre.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
-#include "phrases.h"
-#include "rhyme_key.h"
+#include "tools/vocab_check/phrases.h"
+#include "tools/vocab_check/rhyme_key.h"
+#include "tools/vocab_check/targets.h"
 
-namespace vocab {
+namespace vm {
 
 namespace {
 
@@ -30,26 +32,10 @@ bool isHighVowel(const std::string& c) {
     return c == "i" || c == "u" || c == "\xC9\xAA" || c == "\xCA\x8A";  // ɪ ʊ
 }
 
-std::string ordinal(int n) {
-    const char* suffix = n % 100 / 10 == 1 ? "th"
-                         : n % 10 == 1     ? "st"
-                         : n % 10 == 2     ? "nd"
-                         : n % 10 == 3     ? "rd"
-                                           : "th";
-    return std::to_string(n) + suffix;
-}
-
-std::string describe(const Verse& v) {
-    std::string text = std::to_string(v.syllables) + " syllables, stressed on";
-    if (v.stresses.empty()) text += " none";
-    for (int s : v.stresses) text += " " + std::to_string(s);
-    return text + (v.vowelLast ? ", ends in a vowel" : ", ends in a consonant");
-}
-
 // The spoken form of a phrase, word by word, as espeak-ng is given it; a comma is only a pause.
 std::string spokenPhrase(const std::vector<std::string>& words) {
     std::string out;
-    for (const std::string& w : words) out += (out.empty() ? "" : " ") + vm::tools::spokenForm(w);
+    for (const std::string& w : words) out += (out.empty() ? "" : " ") + spokenForm(w);
     return out;
 }
 
@@ -67,7 +53,7 @@ std::vector<std::string> splitOnSpaces(const std::string& line) {
 }
 
 // The reading of one word: the lists' override when there is one (an override that espeak-ng
-// already agrees with is a rule broken), otherwise the voice's.
+// already agrees with is noted), otherwise the voice's.
 Verse readingOf(const std::string& word, const std::string& phonemes, const Lists& lists,
                 bool& overridden, Report& report, std::set<int>& agreedOverrides) {
     Verse spoken = spokenWord(phonemes);
@@ -79,9 +65,9 @@ Verse readingOf(const std::string& word, const std::string& phonemes, const List
     overridden = true;
     if (listed->syllables == spoken.syllables && listed->stresses == spoken.stresses &&
         agreedOverrides.insert(e->line).second) {
-        report.fail(lists.path, e->line, "syllables",
-                    shown(word) + ": espeak-ng now reads it as " + e->words[1] +
-                        " itself; remove the entry");
+        report.note(lists.label, e->line, "sillabe",
+                    shown(word) + ": espeak-ng la legge ora da s\u00e9 come " + e->words[1] +
+                        "; togliere la voce");
     }
     return *listed;
 }
@@ -97,24 +83,11 @@ std::vector<OffMetre> offMetre(std::vector<OffMetre> entries) {
     return out;
 }
 
-void printOffMetre(const char* title, const std::vector<OffMetre>& entries) {
-    std::cout << "  " << title << entries.size() << '\n';
-    for (std::size_t i = 0; i < entries.size() && i < kOffMetreShown; ++i) {
-        const OffMetre& e = entries[i];
-        std::cout << "      " << e.label << ':' << e.line << ' ' << shown(e.text) << ": "
-                  << describe(e.reading) << (e.overridden ? " (as the lists read it)" : "") << "; "
-                  << e.off << " of its " << e.lines << " lines off\n";
-    }
-    if (entries.size() > kOffMetreShown) {
-        std::cout << "      and " << entries.size() - kOffMetreShown << " more\n";
-    }
-}
-
 }  // namespace
 
 Verse spokenWord(const std::string& phonemes) {
     std::vector<std::string> chars;
-    for (const std::string& c : vm::tools::charactersOf(phonemes)) {
+    for (const std::string& c : charactersOf(phonemes)) {
         if (std::find(std::begin(kIgnored), std::end(kIgnored), c) == std::end(kIgnored))
             chars.push_back(c);
     }
@@ -196,57 +169,78 @@ Verse joined(const Verse& a, const Verse& b) {
     return v;
 }
 
-MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>& phrases,
-                        const std::vector<Word>& words, const vm::ArticleTable& articles,
-                        const Lists& lists, const std::string& label, Report& report) {
-    MetreFigures figures;
-    // One run of the voice: the phrases, each on a line of its own, then the words, then the
-    // articles the composer can give them. An elided article is said with its word and adds no
-    // syllable, so it is not asked.
-    std::vector<const Entry*> saidPhrases;
-    std::vector<std::vector<std::string>> phraseWords;
-    std::vector<std::string> asked;
+std::string ordinal(int n) { return std::to_string(n) + "\u00aa"; }
+
+std::string describe(const Verse& v) {
+    std::string text = counted(v.syllables, "sillaba", "sillabe");
+    text += v.stresses.empty()       ? ", senza accenti"
+            : v.stresses.size() == 1 ? ", accento sulla sillaba"
+                                     : ", accenti sulle sillabe";
+    for (int s : v.stresses) text += " " + std::to_string(s);
+    return text + (v.vowelLast ? ", finisce in vocale" : ", finisce in consonante");
+}
+
+namespace {
+
+// What the voice is asked, in one run: the phrases, each on a line of its own, then the words,
+// then the articles the composer can give them. An elided article is said with its word and
+// adds no syllable, so it is not asked.
+struct SpokenItems {
+    std::vector<const Entry*> phrases;
+    std::vector<std::vector<std::string>> phraseWords;  // each phrase's words as written
+    std::vector<const Word*> words;
+    std::vector<std::string> articles;
+    std::vector<std::string> asked;  // the spoken forms, in that order
+};
+
+SpokenItems spokenItems(const std::vector<Entry>& phrases, const std::vector<Word>& words,
+                        const ArticleTable& articles) {
+    SpokenItems items;
     for (const Entry& p : phrases) {
         if (!speakable(p.text)) continue;
-        saidPhrases.push_back(&p);
-        phraseWords.push_back(wordsOf(p.text));
-        asked.push_back(spokenPhrase(phraseWords.back()));
+        items.phrases.push_back(&p);
+        items.phraseWords.push_back(wordsOf(p.text));
+        items.asked.push_back(spokenPhrase(items.phraseWords.back()));
     }
-    std::vector<const Word*> saidWords;
     for (const Word& w : words) {
         if (!speakable(w.text) || w.text.find_first_of(" ,") != std::string::npos) continue;
-        saidWords.push_back(&w);
-        asked.push_back(vm::tools::spokenForm(w.text));
+        items.words.push_back(&w);
+        items.asked.push_back(spokenForm(w.text));
     }
-    std::vector<std::string> articleTexts;
     for (const std::string& a : articles.text) {
         if (speakable(a) && a.back() != '\'' &&
-            std::find(articleTexts.begin(), articleTexts.end(), a) == articleTexts.end()) {
-            articleTexts.push_back(a);
-            asked.push_back(vm::tools::spokenForm(a));
+            std::find(items.articles.begin(), items.articles.end(), a) == items.articles.end()) {
+            items.articles.push_back(a);
+            items.asked.push_back(spokenForm(a));
         }
     }
-    if (saidPhrases.empty() || saidWords.empty()) return figures;
-    std::string why;
-    auto phonemes = vm::tools::phonemesOf(asked, why);
-    if (!phonemes) {
-        report.fail("metre", 0, "pronunciation", why);
-        return figures;
-    }
+    return items;
+}
 
+// Every entry read as the metre counts it, each with its tally of lines.
+struct Readings {
+    std::vector<Verse> phrases;
+    std::vector<OffMetre> phraseEntries;
+    std::vector<Verse> words;
+    std::vector<OffMetre> wordEntries;
+    std::map<std::string, Verse> articles;
+};
+
+Readings readingsOf(const std::string& phraseLabel, const SpokenItems& items,
+                    const std::vector<std::string>& phonemes, const Lists& lists, Report& report) {
+    Readings readings;
     std::set<int> agreedOverrides;
     std::size_t next = 0;
-    std::vector<Verse> phraseVerse;
-    std::vector<OffMetre> phraseEntries;
-    for (std::size_t i = 0; i < saidPhrases.size(); ++i, ++next) {
-        std::vector<std::string> said = splitOnSpaces((*phonemes)[next]);
-        const std::vector<std::string>& written = phraseWords[i];
-        OffMetre entry{phraseLabel, saidPhrases[i]->line, saidPhrases[i]->text, {}, false, 0, 0};
+    for (std::size_t i = 0; i < items.phrases.size(); ++i, ++next) {
+        const Entry& phrase = *items.phrases[i];
+        std::vector<std::string> said = splitOnSpaces(phonemes[next]);
+        const std::vector<std::string>& written = items.phraseWords[i];
+        OffMetre entry{phraseLabel, phrase.line, phrase.text, {}, false, 0, 0};
         if (said.size() != written.size()) {
-            report.fail(phraseLabel, saidPhrases[i]->line, "pronunciation",
-                        shown(saidPhrases[i]->text) + ": espeak-ng reads it as " +
-                            std::to_string(said.size()) + " words, not " +
-                            std::to_string(written.size()));
+            report.warning(phraseLabel, phrase.line, "pronuncia",
+                           shown(phrase.text) + ": espeak-ng la legge come " +
+                               counted(static_cast<long long>(said.size()), "parola", "parole") +
+                               ", non " + std::to_string(written.size()));
         }
         Verse verse;
         for (std::size_t k = 0; k < written.size() && k < said.size(); ++k) {
@@ -256,49 +250,51 @@ MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>
             entry.overridden = entry.overridden || overridden;
         }
         entry.reading = verse;
-        phraseVerse.push_back(verse);
-        phraseEntries.push_back(entry);
+        readings.phrases.push_back(verse);
+        readings.phraseEntries.push_back(entry);
     }
-    std::vector<Verse> wordVerse;
-    std::vector<OffMetre> wordEntries;
-    for (const Word* w : saidWords) {
+    for (const Word* w : items.words) {
         bool overridden = false;
-        Verse v =
-            readingOf(w->text, (*phonemes)[next++], lists, overridden, report, agreedOverrides);
-        wordVerse.push_back(v);
-        wordEntries.push_back({w->label, w->line, w->text, v, overridden, 0, 0});
+        Verse v = readingOf(w->text, phonemes[next++], lists, overridden, report, agreedOverrides);
+        readings.words.push_back(v);
+        readings.wordEntries.push_back({w->label, w->line, w->text, v, overridden, 0, 0});
     }
-    std::map<std::string, Verse> articleVerse;
     // An article leans on its word: it has syllables but no stress of the verse.
-    for (const std::string& a : articleTexts) {
-        Verse v = spokenWord((*phonemes)[next++]);
+    for (const std::string& a : items.articles) {
+        Verse v = spokenWord(phonemes[next++]);
         v.stresses.clear();
-        articleVerse[a] = v;
+        readings.articles[a] = v;
     }
+    return readings;
+}
 
-    // Every word with each of its two articles, then every phrase before each of them.
+// Every word with each of its two articles, after every phrase: each line's last stress, and
+// whether it is an endecasillabo and one with the classical accent.
+void countLines(const SpokenItems& items, const ArticleTable& articles, Readings& readings,
+                MetreFigures& figures) {
     long long verses = 0;
     long long classical = 0;
-    for (std::size_t w = 0; w < saidWords.size(); ++w) {
-        auto articleClass = static_cast<std::size_t>(vm::articleClassOf(saidWords[w]->text));
-        for (std::size_t slot : {articleClass, articleClass + 7}) {
-            auto said = articleVerse.find(articles.text[slot]);
-            Verse tail = joined(said == articleVerse.end() ? Verse{} : said->second, wordVerse[w]);
-            for (std::size_t p = 0; p < phraseVerse.size(); ++p) {
-                Verse line = joined(phraseVerse[p], tail);
+    for (std::size_t w = 0; w < items.words.size(); ++w) {
+        auto articleClass = static_cast<std::size_t>(articleClassOf(items.words[w]->text));
+        for (std::size_t slot : {articleClass, articleClass + kIndefiniteOffset}) {
+            auto said = readings.articles.find(articles.text[slot]);
+            Verse tail =
+                joined(said == readings.articles.end() ? Verse{} : said->second, readings.words[w]);
+            for (std::size_t p = 0; p < readings.phrases.size(); ++p) {
+                Verse line = joined(readings.phrases[p], tail);
                 int last = line.lastStress();
                 ++figures.lastStress[last];
-                ++phraseEntries[p].lines;
-                ++wordEntries[w].lines;
+                ++readings.phraseEntries[p].lines;
+                ++readings.wordEntries[w].lines;
                 if (last != kVerseStress) {
-                    ++phraseEntries[p].off;
-                    ++wordEntries[w].off;
+                    ++readings.phraseEntries[p].off;
+                    ++readings.wordEntries[w].off;
                     continue;
                 }
                 ++verses;
+                const auto beforeLast = line.stresses.end() - 1;
                 for (int s : kClassicalStresses) {
-                    if (std::find(line.stresses.begin(), line.stresses.end() - 1, s) !=
-                        line.stresses.end() - 1) {
+                    if (std::find(line.stresses.begin(), beforeLast, s) != beforeLast) {
                         ++classical;
                         break;
                     }
@@ -307,45 +303,48 @@ MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>
         }
     }
     figures.counted = true;
-    figures.lines = static_cast<long long>(phraseVerse.size() * wordVerse.size() * 2);
+    figures.lines = static_cast<long long>(readings.phrases.size() * readings.words.size() * 2);
     figures.verse = static_cast<double>(verses) / static_cast<double>(figures.lines);
     figures.classical = static_cast<double>(classical) / static_cast<double>(figures.lines);
-    figures.phrases = offMetre(std::move(phraseEntries));
-    figures.words = offMetre(std::move(wordEntries));
+}
+
+// The shares of the lines against their targets.
+void judgeMetre(const MetreFigures& figures, const std::string& label, Report& report) {
     if (figures.verse < kMinVerse) {
-        report.fail(label, 0, "metre",
-                    decimal(figures.verse) + " of the lines have their last stress on the " +
-                        ordinal(kVerseStress) + " syllable, at least " +
-                        decimal(kMinVerse, "%.2f") + " needed");
+        const auto share = againstLimit(figures.verse, kMinVerse);
+        report.warning(label, 0, "metro",
+                       share.figure + " dei versi ha l'ultimo accento sulla " +
+                           ordinal(kVerseStress) + " sillaba, almeno " + share.limit);
     }
     if (figures.classical < kMinClassical) {
-        report.fail(label, 0, "metre",
-                    decimal(figures.classical) +
-                        " of the lines are endecasillabi that also stress the 4th or the 6th "
-                        "syllable, at least " +
-                        decimal(kMinClassical, "%.2f") + " needed");
+        const auto share = againstLimit(figures.classical, kMinClassical);
+        report.warning(label, 0, "metro",
+                       share.figure +
+                           " dei versi sono endecasillabi con un accento anche sulla 4\u00aa o "
+                           "sulla 6\u00aa sillaba, almeno " +
+                           share.limit);
     }
+}
+
+}  // namespace
+
+MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>& phrases,
+                        const std::vector<Word>& words, const ArticleTable& articles,
+                        const Lists& lists, const std::string& label, Report& report) {
+    MetreFigures figures;
+    const SpokenItems items = spokenItems(phrases, words, articles);
+    if (items.phrases.empty() || items.words.empty()) return figures;
+    const Phonemes phonemes = phonemesOf(items.asked);
+    if (!phonemes.failure.empty()) {
+        report.checkFailed("metro", 0, "pronuncia", phonemes.failure);
+        return figures;
+    }
+    Readings readings = readingsOf(phraseLabel, items, phonemes.lines, lists, report);
+    countLines(items, articles, readings, figures);
+    figures.phrases = offMetre(std::move(readings.phraseEntries));
+    figures.words = offMetre(std::move(readings.wordEntries));
+    judgeMetre(figures, label, report);
     return figures;
 }
 
-void printMetre(const MetreFigures& f) {
-    if (!f.counted) return;
-    std::cout << "  metre              " << decimal(f.verse) << " of " << f.lines
-              << " lines stress the " << ordinal(kVerseStress) << " syllable last, at least "
-              << decimal(kMinVerse, "%.2f") << '\n'
-              << "  classical accent   " << decimal(f.classical)
-              << " of the lines also stress the 4th or the 6th, at least "
-              << decimal(kMinClassical, "%.2f") << '\n'
-              << "  last stress        ";
-    bool first = true;
-    for (const auto& [position, lines] : f.lastStress) {
-        std::cout << (first ? "" : ", ") << ordinal(position) << ' '
-                  << decimal(static_cast<double>(lines) / static_cast<double>(f.lines));
-        first = false;
-    }
-    std::cout << '\n';
-    printOffMetre("phrases off metre  ", f.phrases);
-    printOffMetre("words off metre    ", f.words);
-}
-
-}  // namespace vocab
+}  // namespace vm

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "lists.h"
-#include "report.h"
-#include "words.h"
+#include "tools/vocab_check/format.h"
+#include "tools/vocab_check/lists.h"
+#include "tools/vocab_check/report.h"
+#include "tools/vocab_check/words.h"
 #include "composer/composer.h"
 
-namespace vocab {
+namespace vm {
 
 // The position the last stress of every line must reach, and the positions of which one more
 // stress gives the line its classical accent (a maiore on the 6th, a minore on the 4th).
@@ -68,12 +68,17 @@ struct MetreFigures {
 };
 
 // Reads every phrase and word with espeak-ng (or the lists' override) and counts the metre of
-// every line the composer can build; fails below the targets, and on an override that the
+// every line the composer can build; warns below the targets, and notes an override that the
 // voice has come to agree with.
 MetreFigures checkMetre(const std::string& phraseLabel, const std::vector<Entry>& phrases,
-                        const std::vector<Word>& words, const vm::ArticleTable& articles,
+                        const std::vector<Word>& words, const ArticleTable& articles,
                         const Lists& lists, const std::string& label, Report& report);
 
-void printMetre(const MetreFigures& figures);
+// "10\u00aa": a syllable's position in a line, as the feminine ordinal.
+std::string ordinal(int n);
 
-}  // namespace vocab
+// A reading as the summary tells it: "7 sillabe, accenti sulle sillabe 2 6, finisce in vocale",
+// "3 sillabe, accento sulla sillaba 2, ...".
+std::string describe(const Verse& v);
+
+}  // namespace vm

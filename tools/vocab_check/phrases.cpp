@@ -1,20 +1,14 @@
 // The check of every phrase: words, endings, apostrophes.
-#include "phrases.h"
-#include "targets.h"
+#include "tools/vocab_check/phrases.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace vocab {
+#include "tools/vocab_check/targets.h"
+
+namespace vm {
 
 std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
@@ -67,15 +61,24 @@ void checkPhraseEndings(const VocabFile& file, const std::vector<Entry>& phrases
     }
     for (const auto& [ending, lines] : byEnding) {
         if (static_cast<int>(lines.size()) <= kMaxSameEnding) continue;
-        report.fail(file.label, lines[kMaxSameEnding], "repetition",
-                    std::to_string(lines.size()) + " phrases end in " + ending + ", at most " +
-                        std::to_string(kMaxSameEnding));
+        std::string where;
+        for (int line : lines) where += (where.empty() ? "" : ", ") + std::to_string(line);
+        report.warning(file.label, lines[kMaxSameEnding], "ripetizione",
+                       std::to_string(lines.size()) + " frasi finiscono in " + ending + " (righe " +
+                           where + "), al pi\u00f9 " + std::to_string(kMaxSameEnding) +
+                           ": i loro versi si somigliano");
     }
     if (!phrases.empty() &&
         static_cast<double>(similes) > kMaxSimileShare * static_cast<double>(phrases.size())) {
-        report.fail(file.label, 0, "similes",
-                    std::to_string(similes) + " of the " + std::to_string(phrases.size()) +
-                        " phrases are similes, at most " + percent(100.0 * kMaxSimileShare));
+        const auto share = percentAgainstLimit(
+            100.0 * similes / static_cast<double>(phrases.size()), 100.0 * kMaxSimileShare);
+        report.warning(file.label, 0, "similitudini",
+                       std::to_string(similes) + " delle " + std::to_string(phrases.size()) +
+                           " frasi " +
+                           (similes == 1 ? "\u00e8 una similitudine" : "sono similitudini") + " (" +
+                           share.figure + "), al pi\u00f9 " + share.limit +
+                           ": un nome qualsiasi ha di rado la qualit\u00e0 che la similitudine "
+                           "gli d\u00e0");
     }
 }
 
@@ -87,55 +90,56 @@ void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, cons
         const std::string& text = phrase.text;
         auto [it, fresh] = firstLine.emplace(text, phrase.line);
         if (!fresh) {
-            report.fail(file.label, phrase.line, "duplicate",
-                        "the same phrase stands on line " + std::to_string(it->second));
+            report.warning(file.label, phrase.line, "doppione",
+                           "la stessa frase sta alla riga " + std::to_string(it->second));
         }
         if (text.size() > kMaxPhraseLength) {
-            report.fail(file.label, phrase.line, "length",
-                        std::to_string(text.size()) + " characters, at most " +
-                            std::to_string(kMaxPhraseLength));
+            report.warning(file.label, phrase.line, "lunghezza",
+                           std::to_string(text.size()) + " caratteri, al pi\u00f9 " +
+                               std::to_string(kMaxPhraseLength));
         }
         bool charactersOk = std::all_of(text.begin(), text.end(), [](char c) {
             return isCapital(c) || c == ' ' || c == '\'' || c == ',';
         });
         if (!charactersOk || text.empty() || !apostrophesAreSound(text)) {
-            report.fail(
-                file.label, phrase.line, "characters",
-                shown(text) +
-                    ": only capitals, single spaces, commas and apostrophes after a letter");
+            report.warning(file.label, phrase.line, "caratteri",
+                           shown(text) +
+                               ": solo maiuscole, spazi singoli, virgole e apostrofi dopo una "
+                               "lettera");
             continue;
         }
         if (text.find("  ") != std::string::npos || text.front() == ' ' || text.back() == ' ') {
-            report.fail(file.label, phrase.line, "characters",
-                        shown(text) + ": spaces must be single, between words");
+            report.warning(file.label, phrase.line, "spazi",
+                           shown(text) + ": gli spazi vanno singoli, tra le parole");
         }
         char last = text.back();
         std::vector<std::string> words = wordsOf(text);
         if (last == ',' || words.empty()) {
-            report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " cannot be followed by an article");
+            report.warning(file.label, phrase.line, "fine della frase",
+                           shown(text) + " non pu\u00f2 essere seguita da un articolo");
         } else if (forbiddenEndings().count(words.back()) != 0) {
-            report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " ends in " + words.back() +
-                            ", which needs a joined article or is one");
+            report.warning(file.label, phrase.line, "fine della frase",
+                           shown(text) + " finisce in " + words.back() +
+                               ", che vuole un articolo unito o lo \u00e8");
         } else if (const ListEntry* plural = lists.find("plural phrase ending", words.back())) {
-            report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " ends in " + words.back() +
-                            ", which wants a plural after it" + plural->because());
+            report.warning(file.label, phrase.line, "fine della frase",
+                           shown(text) + " finisce in " + words.back() +
+                               ", che vuole un plurale dopo di s\u00e9" + plural->because());
         } else if (const ListEntry* grim = lists.find("grim phrase ending", words.back())) {
-            report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " ends in " + words.back() +
-                            ", which turns grim when the word after it is a person" +
-                            grim->because());
+            report.warning(file.label, phrase.line, "fine della frase",
+                           shown(text) + " finisce in " + words.back() +
+                               ", che diventa macabro quando la parola dopo \u00e8 una persona" +
+                               grim->because());
         } else if (const ListEntry* generic = lists.find("generic phrase ending", words.back())) {
-            report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " ends in " + words.back() +
-                            ", which takes any noun without a picture" + generic->because());
+            report.warning(file.label, phrase.line, "fine della frase",
+                           shown(text) + " finisce in " + words.back() +
+                               ", che prende qualunque nome senza farne un'immagine" +
+                               generic->because());
         } else if (last == '\'' && !isVowel(text[text.size() - 2])) {
-            report.fail(file.label, phrase.line, "phrase ending",
-                        shown(text) + " ends in an elision");
+            report.warning(file.label, phrase.line, "fine della frase",
+                           shown(text) + " finisce con un'elisione");
         }
     }
 }
 
-}  // namespace vocab
+}  // namespace vm

@@ -1,22 +1,14 @@
 // The phrases: their words, their endings and their apostrophes.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "lists.h"
+#include "tools/vocab_check/format.h"
+#include "tools/vocab_check/lists.h"
 
-namespace vocab {
+namespace vm {
 
 // Phrases.
 
@@ -33,4 +25,4 @@ bool apostrophesAreSound(const std::string& text);
 void checkPhrases(const VocabFile& file, const std::vector<Entry>& phrases, const Lists& lists,
                   Report& report);
 
-}  // namespace vocab
+}  // namespace vm

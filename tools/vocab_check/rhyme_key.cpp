@@ -1,11 +1,11 @@
 // The spoken form of a word, its rhyme key from the voice's phonemes, and one voice run for all.
-#include "rhyme_key.h"
+#include "tools/vocab_check/rhyme_key.h"
 
 #include <sstream>
 
-#include "child_process.h"
+#include "tools/vocab_check/child_process.h"
 
-namespace vm::tools {
+namespace vm {
 
 namespace {
 
@@ -96,38 +96,39 @@ std::string rhymeKeyOf(const std::string& phonemes) {
     return out;
 }
 
-std::optional<std::vector<std::string>> phonemesOf(const std::vector<std::string>& texts,
-                                                   std::string& why) {
+Phonemes phonemesOf(const std::vector<std::string>& texts) {
     std::string input;
     for (const std::string& t : texts) input += t + "\n";
     ChildResult run = runChild(kEspeak, {"espeak-ng", "-v", "it", "-q", "--ipa"}, input);
+    Phonemes answer;
     if (!run.succeeded()) {
-        why = failureOf(run, kEspeak);
-        if (run.ending == ChildResult::Ending::notStarted) why += " (install espeak-ng)";
-        return std::nullopt;
+        answer.failure = failureOf(run, kEspeak);
+        if (run.ending == ChildResult::Ending::notStarted)
+            answer.failure += " (installare espeak-ng)";
+        return answer;
     }
-    std::vector<std::string> lines;
-    std::istringstream answer(run.output);
-    for (std::string line; std::getline(answer, line);) {
-        if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+    std::istringstream output(run.output);
+    for (std::string line; std::getline(output, line);) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos) answer.lines.push_back(line);
     }
-    if (lines.size() != texts.size()) {
-        why = "espeak-ng gave " + std::to_string(lines.size()) + " lines of phonemes for " +
-              std::to_string(texts.size()) + " texts";
-        return std::nullopt;
+    if (answer.lines.size() != texts.size()) {
+        answer.failure = "espeak-ng ha dato " + std::to_string(answer.lines.size()) +
+                         " righe di fonemi per " + std::to_string(texts.size()) + " testi";
+        answer.lines.clear();
     }
-    return lines;
+    return answer;
 }
 
-std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words,
-                                                            std::string& why) {
+RhymeKeys rhymeKeys(const std::vector<std::string>& words) {
     std::vector<std::string> spoken;
     for (const std::string& w : words) spoken.push_back(spokenForm(w));
-    auto lines = phonemesOf(spoken, why);
-    if (!lines) return std::nullopt;
-    std::map<std::string, std::string> keys;
-    for (std::size_t i = 0; i < words.size(); ++i) keys[words[i]] = rhymeKeyOf((*lines)[i]);
-    return keys;
+    Phonemes phonemes = phonemesOf(spoken);
+    RhymeKeys answer;
+    answer.failure = phonemes.failure;
+    if (!answer.failure.empty()) return answer;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        answer.keys[words[i]] = rhymeKeyOf(phonemes.lines[i]);
+    return answer;
 }
 
-}  // namespace vm::tools
+}  // namespace vm

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace vm::tools {
+namespace vm {
 
 // The UTF-8 characters of a text (a phoneme string, say), each as the bytes that spell it.
 std::vector<std::string> charactersOf(const std::string& text);
@@ -23,15 +22,24 @@ std::string spokenForm(const std::string& word);
 // vowel.
 std::string rhymeKeyOf(const std::string& phonemes);
 
+// What one run of the voice answered: a line of phonemes for each text asked, or why there are
+// none (it could not be run, or answered with a different number of lines).
+struct Phonemes {
+    std::vector<std::string> lines;
+    std::string failure;  // "" when the lines are there
+};
+
 // espeak-ng's Italian phonemes of each text (spoken forms, one line each), by one run of the
-// voice; nothing when it cannot be run or answers with a different number of lines (why says
-// which).
-std::optional<std::vector<std::string>> phonemesOf(const std::vector<std::string>& texts,
-                                                   std::string& why);
+// voice.
+Phonemes phonemesOf(const std::vector<std::string>& texts);
 
-// The keys of all the words, read by one espeak-ng run; nothing when the voice cannot be run
-// or answers with a different number of lines (why says which).
-std::optional<std::map<std::string, std::string>> rhymeKeys(const std::vector<std::string>& words,
-                                                            std::string& why);
+// The rhyme key of every word, or why the voice gave none.
+struct RhymeKeys {
+    std::map<std::string, std::string> keys;  // word -> key
+    std::string failure;                      // "" when the keys are there
+};
 
-}  // namespace vm::tools
+// The keys of all the words, read by one espeak-ng run.
+RhymeKeys rhymeKeys(const std::vector<std::string>& words);
+
+}  // namespace vm

@@ -1,25 +1,19 @@
 // The check of the spelling against hunspell's Italian dictionary.
-#include "spelling.h"
+#include "tools/vocab_check/spelling.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "rhyme_key.h"
+#include "tools/vocab_check/child_process.h"
+#include "tools/vocab_check/rhyme_key.h"
 
-namespace vocab {
+namespace vm {
 
 std::vector<std::string> spellingsOf(const std::string& word) {
-    const std::string spoken = vm::tools::spokenForm(word);
+    const std::string spoken = spokenForm(word);
     const std::size_t n = word.size();
     const bool accentedE =
         n >= 2 && word[n - 1] == '\'' && (word[n - 2] == 'E' || word[n - 2] == 'e');
@@ -35,7 +29,7 @@ std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word)
          cut = rest.find('\'')) {
         std::vector<std::string> restored;
         for (const char* vowel : {"A", "E", "I", "O", "U"}) {
-            restored.push_back(vm::tools::spokenForm(rest.substr(0, cut) + vowel));
+            restored.push_back(spokenForm(rest.substr(0, cut) + vowel));
         }
         parts.push_back(restored);
         rest = rest.substr(cut + 1);
@@ -44,26 +38,25 @@ std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word)
     return parts;
 }
 
-bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown,
-                      std::string& why) {
+SpellingAnswer unknownSpellings(const std::set<std::string>& spellings) {
+    SpellingAnswer answer;
     std::string input;
     for (const std::string& s : spellings) input += s + "\n";
-    vm::tools::ChildResult run =
-        vm::tools::runChild(kHunspell, {"hunspell", "-d", "it_IT", "-i", "utf-8", "-l"}, input);
+    ChildResult run = runChild(kHunspell, {"hunspell", "-d", "it_IT", "-i", "utf-8", "-l"}, input);
     if (!run.succeeded()) {
-        why = vm::tools::failureOf(run, kHunspell);
-        if (run.ending == vm::tools::ChildResult::Ending::notStarted) {
-            why += " (install hunspell and hunspell-it)";
-        } else if (run.ending == vm::tools::ChildResult::Ending::exited) {
-            why += " (is the Italian dictionary hunspell-it installed?)";
+        answer.failure = failureOf(run, kHunspell);
+        if (run.ending == ChildResult::Ending::notStarted) {
+            answer.failure += " (installare hunspell e hunspell-it)";
+        } else if (run.ending == ChildResult::Ending::exited) {
+            answer.failure += " (\u00e8 installato il dizionario italiano hunspell-it?)";
         }
-        return false;
+        return answer;
     }
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
-        if (!line.empty()) unknown.insert(line);
+        if (!line.empty()) answer.unknown.insert(line);
     }
-    return true;
+    return answer;
 }
 
 SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items,
@@ -76,15 +69,16 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
                 spellings.insert(part.begin(), part.end());
         }
     }
-    std::set<std::string> unknown;
-    std::string why;
-    if (!unknownSpellings(spellings, unknown, why)) {
-        report.fail("spelling", 0, "dictionary", why);
+    const SpellingAnswer answer = unknownSpellings(spellings);
+    if (!answer.failure.empty()) {
+        report.checkFailed("ortografia", 0, "dizionario", answer.failure);
         return figures;
     }
+    const std::set<std::string>& unknown = answer.unknown;
     if (unknown.count(kSentinel) == 0) {
-        report.fail("spelling", 0, "dictionary",
-                    "hunspell accepts the made-up word \"" + std::string(kSentinel) + "\"");
+        report.checkFailed(
+            "ortografia", 0, "dizionario",
+            "hunspell accetta la parola inventata \"" + std::string(kSentinel) + "\"");
         return figures;
     }
 
@@ -106,11 +100,11 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
                 continue;
             }
             if (reported.insert(word).second) {
-                report.fail(label, entry.line, "spelling",
-                            shown(word) +
-                                " is not in the Italian dictionary; correct it or add it to the"
-                                " \"spelling\" section of " +
-                                lists.whereToAdd + ", with the reason");
+                report.warning(label, entry.line, "ortografia",
+                               shown(word) +
+                                   " non \u00e8 nel dizionario italiano: correggerla, o "
+                                   "aggiungerla con il motivo alla sezione \"spelling\" di " +
+                                   lists.whereToAdd);
             }
         }
     }
@@ -119,12 +113,22 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
     if (auto section = lists.sections.find("spelling"); section != lists.sections.end()) {
         for (const ListEntry& e : section->second) {
             if (accepted.count(e.words.front()) == 0) {
-                std::cout << lists.path << ":" << e.line << ": note: " << shown(e.words.front())
-                          << " is no longer needed\n";
+                report.note(lists.label, e.line, "ortografia",
+                            shown(e.words.front()) +
+                                ": nessuna parola del vocabolario ha pi\u00f9 bisogno della voce");
             }
         }
     }
     return figures;
 }
 
-}  // namespace vocab
+SpellFigures checkVocabularySpelling(const VocabFile& frasi, const std::vector<Entry>& phrases,
+                                     const std::vector<Word>& words, const Lists& lists,
+                                     Report& report) {
+    std::vector<std::pair<Entry, std::string>> spellItems;
+    for (const Entry& p : phrases) spellItems.push_back({p, frasi.label});
+    for (const Word& w : words) spellItems.push_back({Entry{w.text, w.line}, w.label});
+    return checkSpelling(spellItems, lists, report);
+}
+
+}  // namespace vm

@@ -1,23 +1,18 @@
 // The spelling, with hunspell's Italian dictionary.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <map>
+#include <cstddef>
 #include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "format.h"
-#include "lists.h"
-#include "phrases.h"
+#include "tools/vocab_check/format.h"
+#include "tools/vocab_check/lists.h"
+#include "tools/vocab_check/phrases.h"
+#include "tools/vocab_check/words.h"
 
-namespace vocab {
+namespace vm {
 
 inline const char* const kHunspell = "/usr/bin/hunspell";
 inline const char* const kDictionary = "/usr/share/hunspell/it_IT.dic";
@@ -34,19 +29,29 @@ std::vector<std::string> spellingsOf(const std::string& word);
 // one vowel put back gives a word (LA, DELLA, QUESTO).
 std::vector<std::vector<std::string>> dictionaryPartsOf(const std::string& word);
 
-// Runs hunspell on the spellings, one per line, and returns the ones it does not know.
-bool unknownSpellings(const std::set<std::string>& spellings, std::set<std::string>& unknown,
-                      std::string& why);
+// What hunspell answered: the spellings it does not know, or why it could not be asked.
+struct SpellingAnswer {
+    std::set<std::string> unknown;
+    std::string failure;  // "" when hunspell answered
+};
+
+// Runs hunspell on the spellings, one per line.
+SpellingAnswer unknownSpellings(const std::set<std::string>& spellings);
 
 struct SpellFigures {
     std::size_t checked = 0;
     std::size_t excepted = 0;
 };
 
-// The words hunspell does not know fail, unless the lists' "spelling" section accepts them with a
-// reason; an accepted word that the vocabulary no longer holds, or that hunspell has come to know,
-// is noted.
+// A warning for each word hunspell does not know, unless the lists' "spelling" section accepts it
+// with a reason; an accepted word that the vocabulary no longer holds, or that hunspell has come
+// to know, is noted.
 SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items,
                            const Lists& lists, Report& report);
 
-}  // namespace vocab
+// The spelling of every phrase and word.
+SpellFigures checkVocabularySpelling(const VocabFile& frasi, const std::vector<Entry>& phrases,
+                                     const std::vector<Word>& words, const Lists& lists,
+                                     Report& report);
+
+}  // namespace vm

@@ -1,28 +1,21 @@
 // The check of every rhyming word: article, beginnings, plurals and the hand lists.
-#include "words.h"
-#include "targets.h"
+#include "tools/vocab_check/words.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "spelling.h"
-#include "child_process.h"
+#include "tools/vocab_check/spelling.h"
+#include "tools/vocab_check/targets.h"
 
-namespace vocab {
+namespace vm {
 
-std::size_t longestArticle(const vm::ArticleTable& articles, const std::string& word) {
-    auto articleClass = static_cast<std::size_t>(vm::articleClassOf(word));
+std::size_t longestArticle(const ArticleTable& articles, const std::string& word) {
+    auto articleClass = static_cast<std::size_t>(articleClassOf(word));
     return std::max(articles.text[articleClass].size(),
-                    articles.text[articleClass + vm::kIndefiniteOffset].size());
+                    articles.text[articleClass + kIndefiniteOffset].size());
 }
 
 bool needsLo(const std::string& word) {
@@ -32,112 +25,128 @@ bool needsLo(const std::string& word) {
            start == "PN";
 }
 
-void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& figures,
+void checkWord(const Word& word, const ArticleTable& articles, WordFigures& figures,
                Report& report) {
     const std::string& text = word.text;
     bool accent = !text.empty() && text.back() == '\'';
     std::string letters = accent ? text.substr(0, text.size() - 1) : text;
     bool lettersOk = !letters.empty() && std::all_of(letters.begin(), letters.end(), isCapital);
     if (!lettersOk || (accent && !isVowel(letters.back()))) {
-        report.fail(word.label, word.line, "characters",
-                    shown(text) +
-                        ": a word is capitals only, with an accent apostrophe after a final vowel");
+        report.warning(word.label, word.line, "caratteri",
+                       shown(text) +
+                           ": una parola \u00e8 di sole maiuscole, con un apostrofo d'accento "
+                           "dopo una vocale finale");
         return;
     }
     if (text.size() > kMaxWordLength) {
-        report.fail(
-            word.label, word.line, "length",
-            std::to_string(text.size()) + " characters, at most " + std::to_string(kMaxWordLength));
+        report.warning(word.label, word.line, "lunghezza",
+                       std::to_string(text.size()) + " caratteri, al pi\u00f9 " +
+                           std::to_string(kMaxWordLength));
     }
-    double articleClass = vm::articleClassOf(text);
+    double articleClass = articleClassOf(text);
     if (articleClass == 6) {
         ++figures.plurals;
-        report.fail(word.label, word.line, "plural",
-                    shown(text) +
-                        " ends in I: the composer gives it GLI or I, and a plural reads wrong "
-                        "after the phrases");
+        report.warning(word.label, word.line, "plurale",
+                       shown(text) +
+                           " finisce in I: il programma gli d\u00e0 GLI o I, e un plurale stona "
+                           "dopo le frasi");
         return;
     }
     if (articleClass == 3 || articleClass == 4) {
         ++figures.vowelBeginnings;
-        report.fail(
-            word.label, word.line, "beginning",
-            shown(text) + " begins with a vowel or H: the line would show the elided article, " +
-                articles.text[static_cast<std::size_t>(articleClass)] + ", followed by a space");
+        report.warning(word.label, word.line, "iniziale",
+                       shown(text) +
+                           " comincia con una vocale o con H: il verso mostrerebbe l'articolo "
+                           "eliso, " +
+                           articles.text[static_cast<std::size_t>(articleClass)] +
+                           ", seguito da uno spazio");
         return;
     }
     char last = letters.back();
     if (last != 'A' && last != 'O' && last != 'E' && !accent) {
-        report.fail(
-            word.label, word.line, "ending",
-            shown(text) +
-                ": a noun ends in A or A' (feminine), O, E or an accented vowel (masculine)");
+        report.warning(word.label, word.line, "desinenza",
+                       shown(text) +
+                           ": un nome finisce in A o A' (femminile), in O, E o una vocale "
+                           "accentata (maschile)");
         return;
     }
-    if (vm::genderCodeOf(text) != "1") return;  // feminine: LA/UNA before any consonant
+    if (genderCodeOf(text) != "1") return;  // feminine: LA/UNA before any consonant
     if (needsLo(text)) {
-        report.fail(word.label, word.line, "masculine beginning",
-                    shown(text) + " takes LO/UNO, but the composer gives it " + articles.text[1] +
-                        "/" + articles.text[8] + " or the line looks wrong; such words stay out");
+        report.warning(word.label, word.line, "iniziale maschile",
+                       shown(text) + " vuole LO/UNO, ma il programma gli d\u00e0 " +
+                           articles.text[1] + "/" + articles.text[8] +
+                           " o il verso stona; parole cos\u00ec restano fuori");
     } else if (articleClass == 2 && text[0] != 'S') {
-        report.fail(word.label, word.line, "masculine beginning",
-                    shown(text) + " begins with two consonants: the composer gives it " +
-                        articles.text[2] + "/" + articles.text[9] + ", but it takes IL/UN");
+        report.warning(word.label, word.line, "iniziale maschile",
+                       shown(text) + " comincia con due consonanti: il programma gli d\u00e0 " +
+                           articles.text[2] + "/" + articles.text[9] + ", ma vuole IL/UN");
     }
 }
 
 void checkWordLists(const Word& word, const Lists& lists,
-                    const std::map<std::string, std::string>& dictionaryFlags, Report& report) {
+                    const std::map<std::string, std::string>& dictionaryFlags, WordFigures& figures,
+                    Report& report) {
     const std::string& text = word.text;
     if (const ListEntry* e = lists.find("not a noun", text)) {
-        report.fail(
-            word.label, word.line, "not a noun",
-            shown(text) + " is no singular noun that takes both IL/LA and UN/UNA" + e->because());
+        report.warning(word.label, word.line, "non un nome",
+                       shown(text) +
+                           " non \u00e8 un nome singolare che prenda sia IL/LA sia UN/UNA" +
+                           e->because());
     }
     if (const ListEntry* e = lists.find("taste", text)) {
-        report.fail(word.label, word.line, "taste",
-                    shown(text) + " is unpleasant or has a double meaning: it can turn a line ugly" +
-                        e->because());
+        ++figures.unpleasant;
+        report.warning(word.label, word.line, "gusto",
+                       shown(text) +
+                           " \u00e8 sgradevole o ha un doppio senso: pu\u00f2 guastare un verso" +
+                           e->because());
     }
     if (const ListEntry* e = lists.find("rare", text)) {
-        report.fail(word.label, word.line, "rare",
-                    shown(text) + " is a word an ordinary reader does not know" + e->because());
+        ++figures.rare;
+        report.warning(
+            word.label, word.line, "rara",
+            shown(text) + " \u00e8 una parola che un lettore comune non conosce" + e->because());
     }
     if (const ListEntry* e = lists.find("technical", text)) {
-        report.fail(word.label, word.line, "technical",
-                    shown(text) + " is a trade or technical word an ordinary reader cannot picture" +
-                        e->because());
+        ++figures.technical;
+        report.warning(word.label, word.line, "tecnica",
+                       shown(text) +
+                           " \u00e8 una parola di mestiere o tecnica, che un lettore comune non "
+                           "sa immaginare" +
+                           e->because());
     }
     if (const ListEntry* e = lists.find("regional", text)) {
-        report.fail(word.label, word.line, "regional",
-                    shown(text) + " is a regional word, unknown to readers elsewhere" +
-                        e->because());
+        ++figures.regional;
+        report.warning(word.label, word.line, "regionale",
+                       shown(text) +
+                           " \u00e8 una parola regionale, sconosciuta ai lettori di altre regioni" +
+                           e->because());
     }
     if (const ListEntry* e = lists.find("abstract", text)) {
-        report.fail(word.label, word.line, "abstract",
-                    shown(text) +
-                        " is a quality, not a thing: it reads as nonsense after most phrases" +
-                        e->because());
+        report.warning(word.label, word.line, "astratta",
+                       shown(text) +
+                           " \u00e8 una qualit\u00e0, non una cosa: dopo quasi ogni frase suona "
+                           "insensata" +
+                           e->because());
     }
     if (const ListEntry* e = lists.find("month or feast", text)) {
-        report.fail(word.label, word.line, "month or feast",
-                    shown(text) +
-                        " is a month, a day or a feast: an article before it reads wrong" +
-                        e->because());
+        report.warning(word.label, word.line, "mese o festa",
+                       shown(text) +
+                           " \u00e8 un mese, un giorno o una festa: un articolo davanti stona" +
+                           e->because());
     }
     for (const ListEntry& e : lists.sections.count("misspelt") ? lists.sections.at("misspelt")
                                                                : std::vector<ListEntry>{}) {
         if (e.words[0] == text) {
-            report.fail(word.label, word.line, "spelling",
-                        shown(text) + " is not the noun: it is written " + e.words[1]);
+            report.warning(word.label, word.line, "ortografia",
+                           shown(text) + " non \u00e8 il nome: si scrive " + e.words[1]);
         }
     }
-    bool feminine = vm::genderCodeOf(text) == "2";
+    bool feminine = genderCodeOf(text) == "2";
     if (feminine) {
         if (const ListEntry* e = lists.find("masculine in A", text)) {
-            report.fail(
-                word.label, word.line, "gender",
-                shown(text) + " is masculine, but the composer gives it LA/UNA" + e->because());
+            report.warning(word.label, word.line, "genere",
+                           shown(text) + " \u00e8 maschile, ma il programma gli d\u00e0 LA/UNA" +
+                               e->because());
         } else if (text.back() == 'A') {
             std::string lower;
             for (char c : text) lower += static_cast<char>(c - 'A' + 'a');
@@ -146,23 +155,24 @@ void checkWordLists(const Word& word, const Lists& lists,
             // masculine noun.
             if (flags != dictionaryFlags.end() && flags->second.find('R') != std::string::npos &&
                 flags->second.find('Q') == std::string::npos) {
-                report.fail(
-                    word.label, word.line, "gender",
-                    shown(text) +
-                        " has only a plural in -I in the dictionary: a masculine noun gets LA/UNA");
+                report.warning(word.label, word.line, "genere",
+                               shown(text) +
+                                   " ha nel dizionario solo un plurale in -I: un nome maschile "
+                                   "riceverebbe LA/UNA");
             }
         }
     } else if (const ListEntry* e = lists.find("feminine not in A", text)) {
-        report.fail(word.label, word.line, "gender",
-                    shown(text) + " is feminine, but the composer gives it IL/UN" + e->because());
+        report.warning(
+            word.label, word.line, "genere",
+            shown(text) + " \u00e8 femminile, ma il programma gli d\u00e0 IL/UN" + e->because());
     }
     std::string end = text.size() >= 3 ? text.substr(text.size() - 3) : "";
     if ((end == "ARE" || end == "ERE" || end == "IRE") &&
         lists.find("noun in ARE ERE IRE", text) == nullptr) {
-        report.fail(word.label, word.line, "not a noun",
-                    shown(text) + " ends like an infinitive; a noun in -" + end +
-                        " passes only from the \"noun in ARE ERE IRE\" section of " +
-                        lists.whereToAdd);
+        report.warning(word.label, word.line, "non un nome",
+                       shown(text) + " finisce come un infinito; un nome in -" + end +
+                           " passa solo dalla sezione \"noun in ARE ERE IRE\" di " +
+                           lists.whereToAdd);
     }
 }
 
@@ -175,9 +185,10 @@ void checkSynonyms(const std::vector<Word>& words, const Lists& lists, Report& r
         auto a = at.find(e.words[0]);
         auto b = at.find(e.words[1]);
         if (a == at.end() || b == at.end()) continue;
-        report.fail(b->second->label, b->second->line, "synonyms",
-                    shown(e.words[1]) + " says the same as " + shown(e.words[0]) + " (" +
-                        a->second->label + ":" + std::to_string(a->second->line) + "); keep one");
+        report.warning(b->second->label, b->second->line, "sinonimi",
+                       shown(e.words[1]) + " dice lo stesso di " + shown(e.words[0]) + " (" +
+                           a->second->label + ":" + std::to_string(a->second->line) +
+                           "): tenerne uno");
     }
 }
 
@@ -185,7 +196,8 @@ std::map<std::string, std::string> dictionaryFlagsOfA(Report& report) {
     std::map<std::string, std::string> flags;
     std::ifstream in(kDictionary, std::ios::binary);
     if (!in) {
-        report.fail(kDictionary, 0, "dictionary", "cannot be read (install hunspell-it)");
+        report.checkFailed(kDictionary, 0, "dizionario",
+                           "non si pu\u00f2 leggere (installare hunspell-it)");
         return flags;
     }
     for (std::string line; std::getline(in, line);) {
@@ -198,4 +210,45 @@ std::map<std::string, std::string> dictionaryFlagsOfA(Report& report) {
     return flags;
 }
 
-}  // namespace vocab
+WordsRead readWords(const VocabFile& parole, const VocabFile& parole2, Report& report) {
+    WordsRead read;
+    std::vector<Entry> first =
+        parole.present ? firstFileWords(parole, report) : std::vector<Entry>{};
+    std::vector<Entry> second;
+    if (parole2.present) {
+        second = secondFileWords(parole2, report);
+    }
+    for (const Entry& e : first) read.words.push_back({e.text, parole.label, e.line});
+    for (const Entry& e : second) read.words.push_back({e.text, parole2.label, e.line});
+    read.inFirst = first.size();
+    read.inSecond = second.size();
+    return read;
+}
+
+std::size_t checkWords(const std::vector<Word>& words, const ArticleTable& articles,
+                       const Lists& lists, const std::string& countLabel, WordFigures& figures,
+                       Report& report) {
+    std::map<std::string, std::string> dictionaryFlags = dictionaryFlagsOfA(report);
+    std::map<std::string, const Word*> firstStand;
+    for (const Word& word : words) {
+        checkWord(word, articles, figures, report);
+        checkWordLists(word, lists, dictionaryFlags, figures, report);
+        auto [it, fresh] = firstStand.emplace(word.text, &word);
+        if (!fresh) {
+            report.warning(word.label, word.line, "doppione",
+                           shown(word.text) + " sta gi\u00e0 in " + it->second->label + ":" +
+                               std::to_string(it->second->line) +
+                               ": una parola che torna pu\u00f2 rimare con s\u00e9 stessa");
+        }
+    }
+    checkSynonyms(words, lists, report);
+    if (static_cast<int>(firstStand.size()) < kMinDistinctWords) {
+        report.warning(countLabel, 0, "numero",
+                       counted(static_cast<long long>(firstStand.size()), "parola distinta",
+                               "parole distinte") +
+                           " nei due file, almeno " + std::to_string(kMinDistinctWords));
+    }
+    return firstStand.size();
+}
+
+}  // namespace vm

@@ -2,23 +2,16 @@
 // and synonyms.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstddef>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "lists.h"
+#include "tools/vocab_check/format.h"
+#include "tools/vocab_check/lists.h"
 #include "composer/composer.h"
 
-namespace vocab {
+namespace vm {
 
 // Words.
 
@@ -29,7 +22,7 @@ struct Word {
 };
 
 // The longer of the two articles the composer can put before a word, as the line shows it.
-std::size_t longestArticle(const vm::ArticleTable& articles, const std::string& word);
+std::size_t longestArticle(const ArticleTable& articles, const std::string& word);
 
 // Masculine beginnings that take LO/UNO although a vowel follows the first letter, or that the
 // vocabulary keeps out: the composer, which looks only at the first two letters, would give
@@ -39,19 +32,42 @@ bool needsLo(const std::string& word);
 struct WordFigures {
     int plurals = 0;          // words the composer gives GLI/I
     int vowelBeginnings = 0;  // words the composer gives an elided article
+    // Words on the hand-kept lists of words a reader does not know or should not meet.
+    int rare = 0;
+    int technical = 0;
+    int regional = 0;
+    int unpleasant = 0;  // the "taste" list: unpleasant pictures, double meanings
 };
 
 // The rules of one word that its letters and the composer's article rules decide.
-void checkWord(const Word& word, const vm::ArticleTable& articles, WordFigures& figures,
+void checkWord(const Word& word, const ArticleTable& articles, WordFigures& figures,
                Report& report);
 
 // The rules of the hand-kept lists and of the dictionary's plural flag.
 void checkWordLists(const Word& word, const Lists& lists,
-                    const std::map<std::string, std::string>& dictionaryFlags, Report& report);
+                    const std::map<std::string, std::string>& dictionaryFlags, WordFigures& figures,
+                    Report& report);
 
 void checkSynonyms(const std::vector<Word>& words, const Lists& lists, Report& report);
+
+// The words of both files, each with the file and line it stands on.
+struct WordsRead {
+    std::vector<Word> words;
+    std::size_t inFirst = 0;
+    std::size_t inSecond = 0;
+};
+
+// Reads the words of Parole (exactly the first kFirstFileWords) and of Parole2 (up to its
+// terminator), with the count rules of each file.
+WordsRead readWords(const VocabFile& parole, const VocabFile& parole2, Report& report);
+
+// Every word on its own, then against the others: duplicates, synonyms and the distinct count.
+// Returns the number of distinct words.
+std::size_t checkWords(const std::vector<Word>& words, const ArticleTable& articles,
+                       const Lists& lists, const std::string& countLabel, WordFigures& figures,
+                       Report& report);
 
 // The dictionary's entries that end in A, with their affix flags.
 std::map<std::string, std::string> dictionaryFlagsOfA(Report& report);
 
-}  // namespace vocab
+}  // namespace vm

@@ -1,10 +1,10 @@
 // The syllables of espeak-ng's phonemes and the sinalefe between words, by the rules an Italian
 // reader counts a verse with. The phonemes are written here as the voice writes them (UTF-8).
-#include "metre.h"
+#include "tools/vocab_check/metre.h"
 
 #include <gtest/gtest.h>
 
-namespace vocab {
+namespace vm {
 namespace {
 
 struct WordCase {
@@ -110,4 +110,4 @@ TEST(MetreTest, OverrideReadings) {
 }
 
 }  // namespace
-}  // namespace vocab
+}  // namespace vm
