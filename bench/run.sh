@@ -63,8 +63,12 @@ run vm_bench_startup
 run vm_bench_idle
 
 echo
-echo "== the real terminal: random signals, a 1 MB random paste"
-python3 "$root/bench/terminal_robustness.py" "$build/versimacchinatore" | tee "$scratch/out"
+echo "== the real terminal: random signals, printing killed, huge windows, a 1 MB random paste"
+# Beside the test suite's own print scheduler where one can be started (as root), for the figures
+# of printing.
+with_scheduler=()
+[ "$(id -u)" -eq 0 ] && with_scheduler=(bash "$root/tests/e2e/with_cupsd.sh")
+"${with_scheduler[@]}" python3 "$root/bench/terminal_robustness.py" "$build/versimacchinatore" | tee "$scratch/out"
 grep '^figure|' "$scratch/out" >>"$figures" || true
 
 if [ -n "${VM_BENCH_WEB:-}" ]; then

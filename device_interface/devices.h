@@ -127,9 +127,9 @@ public:
     // a failed call are not printed, those taken before it are.
     virtual PrinterFailure printerSend(std::string_view bytes) = 0;
     // Finishes whatever was sent so that nothing is lost, and lets the printer go: the next send
-    // opens it anew. Harmless when nothing was sent. The devices also finish it when the program
-    // ends.
-    virtual void printerRelease() = 0;
+    // opens it anew. Harmless when nothing was sent. Returns why what was sent could not be
+    // finished, if it could not. The devices also finish it when the program ends.
+    virtual PrinterFailure printerRelease() = 0;
 };
 
 }  // namespace vm

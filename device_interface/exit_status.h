@@ -9,6 +9,8 @@ inline constexpr int kStatusFailure = 1;       // a fatal stop, a refusal, a fai
 inline constexpr int kStatusVocabularyFault = 1;  // the checker: the program cannot use it
 inline constexpr int kStatusUsage = 2;         // an argument or an option the program does not know
 inline constexpr int kStatusPoweredOff = 3;    // a scripted run that used up its polls
+inline constexpr int kStatusPrintLost = 4;     // key 2 ended a run whose printed lines did not
+                                               // all reach the printer
 inline constexpr int kStatusSignalBase = 128;  // after signal n: this plus n
 
 }  // namespace vm

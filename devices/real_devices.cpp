@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "charset/terminal_text.h"
 #include "devices/signals/signals.h"
 
 namespace vm {
@@ -43,18 +44,26 @@ void RealDevices::checkForEnd() { checkEndSignal(); }
 
 PrinterFailure RealDevices::printerSend(std::string_view bytes) {
     checkEndSignal();
-    const PrinterFailure failure = printer_.send(bytes);
+    const PrinterFailure failure = [&] {
+        const BrokenPipesOfOwnWrites pipes;
+        return printer_.send(bytes);
+    }();
     // A signal that interrupted the spooler's answer ends the program; it is not a printer fault.
     checkEndSignal();
     return failure;
 }
 
-void RealDevices::printerRelease() {
+PrinterFailure RealDevices::printerRelease() {
     checkEndSignal();
-    printer_.release();
+    const PrinterFailure failure = [&] {
+        const BrokenPipesOfOwnWrites pipes;
+        return printer_.release();
+    }();
+    checkEndSignal();
+    return failure;
 }
 
-void RealDevices::finish(bool keepScreen) {
+bool RealDevices::finish(bool keepScreen) {
     terminal_.restore(keepScreen);
     printer_.onSlowRelease([] {
         std::fputs(
@@ -62,8 +71,20 @@ void RealDevices::finish(bool keepScreen) {
             "la stampa (Ctrl-C per non attendere)\n",
             stderr);
     });
-    const PrinterFailure failure = printer_.finishRun();
-    if (failure != PrinterFailure::none || printer_.linesNotPrinted() > 0) {
+    // The wait for the spooler is the end's last: an ending signal cuts it at once, and says what
+    // is then not printed.
+    if (const std::size_t lines = printer_.linesToFinish(); lines > 0) {
+        endAtOnceWhileWaiting(inLocaleCharacters(
+            "versimacchinatore: stampa non completata: " + std::to_string(lines) +
+            " righe non sono arrivate alla stampante\n"));
+    }
+    const PrinterFailure failure = [&] {
+        const BrokenPipesOfOwnWrites pipes;
+        return printer_.finishRun();
+    }();
+    endNoLongerAtOnce();
+    const bool printed = failure == PrinterFailure::none && printer_.linesNotPrinted() == 0;
+    if (!printed) {
         const std::string cause(printerFailureName(failure));
         std::fprintf(stderr, "versimacchinatore: stampa non completata (%s)", cause.c_str());
         if (printer_.linesNotPrinted() > 0) {
@@ -72,6 +93,7 @@ void RealDevices::finish(bool keepScreen) {
         }
         std::fputs("\n", stderr);
     }
+    return printed;
 }
 
 }  // namespace vm

@@ -26,13 +26,14 @@ public:
     void awaitKeyAfterFatal() override;
     void checkForEnd() override;
     PrinterFailure printerSend(std::string_view bytes) override;
-    void printerRelease() override;
+    PrinterFailure printerRelease() override;
 
     // The end of the run: gives the terminal back as it was found, then, with keepScreen, leaves
     // the last screen on it; finishes the print job, saying on standard error when the spooler
-    // keeps it waiting for more than a second and when the job could not be finished. Raises
-    // nothing.
-    void finish(bool keepScreen);
+    // keeps it waiting for more than a second and when the job could not be finished. Returns
+    // false when lines that the printer had taken never reached it: their job was lost, or
+    // could not be finished, and no new job took them by the end. Raises nothing.
+    bool finish(bool keepScreen);
 
 private:
     // Declared in this order so that, should finish never run, the print job is finished before

@@ -36,8 +36,13 @@ void writeUsage(const BuildFacts& build, std::FILE* out) {
                  "quella corrente; se questa manca, da %s.\n"
                  "\n"
                  "  -h, --help     mostra questo aiuto ed esce\n"
-                 "  -V, --version  mostra la versione ed esce\n",
-                 build.installedVocabulary.c_str());
+                 "  -V, --version  mostra la versione ed esce\n"
+                 "\n"
+                 "Stato di uscita: %d dopo il tasto 2; %d dopo un errore che ferma il programma;\n"
+                 "%d per un argomento sconosciuto; %d dopo il tasto 2 quando righe stampate non\n"
+                 "sono arrivate alla stampante; %d + N dopo il segnale N.\n",
+                 build.installedVocabulary.c_str(), kStatusDone, kStatusFailure, kStatusUsage,
+                 kStatusPrintLost, kStatusSignalBase);
 }
 
 }  // namespace

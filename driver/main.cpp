@@ -76,8 +76,10 @@ int main(int argc, char* argv[]) {
         program->installedVocabulary = build.installedVocabulary;
         program->checkerCommand = vm::checkerCommandOfThisProgram();
         int status = vm::runProgram(*program, *devices);
-        devices->finish(true);
-        // A signal that stopped the wait for the spooler at the end ends the run as signals do.
+        const bool printed = devices->finish(true);
+        // A run whose printed lines did not all reach the printer is no success; a signal that
+        // stopped the wait for the spooler at the end ends the run as signals do.
+        if (!printed && status == vm::kStatusDone) status = vm::kStatusPrintLost;
         if (const int signal = vm::pendingEndSignal(); signal != 0) {
             status = vm::kStatusSignalBase + signal;
         }

@@ -28,7 +28,7 @@ struct QuietDevices : vm::Devices {
     vm::PrinterFailure printerSend(std::string_view) override {
         return vm::PrinterFailure::unavailable;
     }
-    void printerRelease() override {}
+    vm::PrinterFailure printerRelease() override { return vm::PrinterFailure::none; }
 };
 
 // Reads the fuzzer's bytes in order; past the end every read gives zero.

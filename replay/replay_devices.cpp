@@ -53,8 +53,10 @@ PrinterFailure ReplayDevices::printerSend(std::string_view bytes) {
     return printer_ ? PrinterFailure::none : PrinterFailure::ioError;
 }
 
-void ReplayDevices::printerRelease() {
-    if (printer_.is_open()) printer_.close();
+PrinterFailure ReplayDevices::printerRelease() {
+    if (!printer_.is_open()) return PrinterFailure::none;
+    printer_.close();
+    return printer_ ? PrinterFailure::none : PrinterFailure::ioError;
 }
 
 std::string replayReport(const Console& console, const ReplayDevices& devices, int exitStatus) {

@@ -25,7 +25,7 @@ public:
     void awaitKeyAfterFatal() override;
     void checkForEnd() override {}
     PrinterFailure printerSend(std::string_view bytes) override;
-    void printerRelease() override;
+    PrinterFailure printerRelease() override;
 
     long polls() const { return input_.polls(); }
     long bells() const { return bells_; }

@@ -30,6 +30,7 @@ constexpr std::array<PlaceAddress, kFatalPlaceCount> kAddresses{{
     {FatalPlace::fileUnopenable, {"VOCABULARY", 0x0D00, 0x0050}},
     {FatalPlace::readPastEnd, {"VOCABULARY", 0x0D00, 0x0060}},
     {FatalPlace::tableFull, {"VOCABULARY", 0x0D00, 0x0070}},
+    {FatalPlace::fileTooLarge, {"VOCABULARY", 0x0D00, 0x0080}},
     {FatalPlace::noRhymeSetPossible, {"COMPOSER", 0x0E00, 0x0010}},
     {FatalPlace::rhymeAttemptsExhausted, {"COMPOSER", 0x0E00, 0x0020}},
     {FatalPlace::phrasesExhausted, {"COMPOSER", 0x0E00, 0x0030}},

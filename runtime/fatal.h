@@ -10,8 +10,9 @@
 //
 // FatalStop (below): the run cannot go on.
 //   raised by  fatalStop(): the console and the text functions (a call outside their range),
-//              the vocabulary (a folder or file missing or unreadable, an item past the end, a
-//              table full), the composer (too few rhymes or phrases). Memory that runs out is
+//              the vocabulary (a folder or file missing, unreadable, no regular file or over
+//              16 MiB, an item past the end, a table full), the composer (too few rhymes or
+//              phrases). Memory that runs out is
 //              outOfMemoryStop(), where the run or a vocabulary file's reading catches
 //              std::bad_alloc, and where the browser's allocator fails (its new-handler). The
 //              reading of a vocabulary file adds where it stopped and why, and raises it on.
@@ -26,7 +27,7 @@
 //              "exit 1" and the runner exits kStatusDone; the page is told it (page.ended).
 //
 // SignalEnd (devices/signals/signals.h): an ending signal came (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-// or the terminal went without its hangup signal, which the terminal then raises itself.
+// or the terminal went without its hangup signal (endAsByHangup), also with SIGHUP blocked.
 //   raised by  every call of the real devices, once the handler has noted the signal.
 //   caught by  main; it passes through runProgram.
 //   user sees  the terminal given back with the last screen on it, as after key 2.
@@ -50,12 +51,18 @@
 //   user sees  one line on standard error: "versimacchinatore: " and the reason, in Italian.
 //   exit       kStatusFailure.
 //
-// PrinterFailure (device_interface/devices.h): the printer did not take bytes. A value, returned.
-//   raised by  Devices::printerSend; the real printer's finish at the end of the run.
+// PrinterFailure (device_interface/devices.h): the printer did not take bytes, or could not finish
+// the job of a print command. A value, returned. A request to the spooler that outlasts its
+// deadline (devices/printer/spooler_request.h), its name lookup included, is a timeout.
+//   raised by  Devices::printerSend and printerRelease; the real printer's finish at the end of
+//              the run.
 //   caught by  the print command (ui/printer.h), which stops there; RealDevices::finish.
 //   user sees  a bell and the notice on row 24 ("STAMPA NON RIUSCITA: CARTA ESAURITA"), and the
-//              menu goes on; for the end's, a line on standard error ("stampa non completata").
-//   exit       the run's own.
+//              menu goes on; for the end's, a line on standard error ("stampa non completata"),
+//              which counts the printed lines that no job holds.
+//   exit       the run's own, but kStatusPrintLost where the run would end with kStatusDone and
+//              printed lines never reached the printer (RealDevices::finish returns false): their
+//              job was lost, or could not be finished, and no new job took them by the end.
 //
 // PowerOff (replay/scripted_input.h): a scripted run has made every poll its script allows.
 //   raised by  ScriptedInput's polls. The browser's devices look at poweredOff() before they
@@ -141,6 +148,7 @@ enum class FatalPlace {
     fileUnopenable,        // the file exists but cannot be opened
     readPastEnd,           // an item read after the file's last one
     tableFull,             // an item that does not fit its table
+    fileTooLarge,          // a file larger than any vocabulary, refused before it is read
     // composer
     noRhymeSetPossible,      // no word of the list has four rhymes
     rhymeAttemptsExhausted,  // no rhyme set came within the attempts allowed

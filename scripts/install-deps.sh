@@ -31,6 +31,7 @@ test_packages=(
   libgtest-dev libgmock-dev          # the unit tests
   libbenchmark-dev valgrind          # the benchmarks
   tmux python3                       # the end-to-end tests in a real terminal
+  ncurses-term                       # ... on the terminal types that ncurses-base lacks (putty)
   locales                            # ... and the Latin-1 locale one of them makes
   hunspell hunspell-it               # the vocabulary's spelling check
   espeak-ng                          # the vocabulary's rhymes, checked by their sound

@@ -122,7 +122,8 @@ TEST(CommandLine, HelpTellsTheKeysTheVocabularyAndTheTerminalItNeeds) {
              {"80 colonne e 25 righe (o 24: l'ultima resta vuota)", "modo professionale",
               "1  nuova poesia", "2  termina", "S  stampa", "P  modo professionale",
               "X  modo automatico", "C  colori", "L, A  solo un segnale acustico", "DATI",
-              "/opt/giochi/versimacchinatore", "-V, --version"}) {
+              "/opt/giochi/versimacchinatore", "-V, --version",
+              "4 dopo il tasto 2 quando righe stampate non\nsono arrivate alla stampante"}) {
             EXPECT_NE(a.out.find(told), std::string::npos) << told;
         }
         for (unsigned char byte : a.out) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +167,43 @@ TEST(OpenForReading, FailsWithTheMessageOfItsCause) {
                   }),
                   c.message)
             << c.name;
+    }
+}
+
+TEST(OpenForReading, WhatIsOpenedIsCheckedBeforeAByteIsRead) {
+    TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "DATI" / "Frasi";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The largest file taken, and one byte more: sparse, so that they take no room.
+    const std::filesystem::path largest = dir.write("DATI/Parole", "");
+    std::filesystem::resize_file(largest, kLargestVocabularyFile);
+    const std::filesystem::path larger = dir.write("DATI/Parole2", "");
+    std::filesystem::resize_file(larger, kLargestVocabularyFile + 1);
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        FatalPlace place;  // count: no fatal stop
+    };
+    const Case cases[] = {
+        {"a FIFO with no writer is refused without waiting", fifo, FatalPlace::notAPlainFile},
+        {"a file of 16 MiB opens", largest, FatalPlace::count},
+        {"a file of 16 MiB and a byte is refused", larger, FatalPlace::fileTooLarge},
+    };
+    for (const Case& c : cases) {
+        FatalPlace place = FatalPlace::count;
+        std::string message = "(no fatal stop)";
+        try {
+            TextFile file = openForReading(c.path.string());
+            closeFile(file);
+        } catch (const FatalStop& stop) {
+            place = stop.place;
+            message = stop.message;
+        }
+        EXPECT_EQ(place, c.place) << c.name;
+        if (c.place != FatalPlace::count) {
+            EXPECT_EQ(message, "Path/File access error") << c.name;
+        }
     }
 }
 

@@ -289,6 +289,31 @@ TEST(PrintPoem, AFailureEndsTheCommandWithItsNoticeOnRow24) {
     }
 }
 
+TEST(PrintPoem, FinishesItsJobWithItsLastLine) {
+    PrinterFixture f;
+    const Poem poem = poemOf({"          UNA.", "          DUE."});
+    printPoem(f.console, poem, f.printer);
+    const std::string whole = " \r\n            UNA.\r\n            DUE.\r\n";
+    EXPECT_EQ(f.devices.printed, whole);
+    EXPECT_EQ(f.devices.printedAtRelease, std::vector<std::size_t>{whole.size()});
+    EXPECT_FALSE(f.printer.noticeShown);
+}
+
+TEST(PrintPoem, AJobThatCannotBeFinishedGivesTheNotice) {
+    PrinterFixture f;
+    f.devices.releaseFailure = PrinterFailure::timeout;
+    setCursor(f.console, 2, 1);
+    const Poem poem = poemOf({"          UNA.", "          DUE."});
+    EXPECT_EQ(printPoem(f.console, poem, f.printer), "");
+    EXPECT_EQ(f.devices.polls(), 2);
+    EXPECT_EQ(f.devices.bells(), 1);
+    EXPECT_EQ(rowText(f.console, 24), rowWith(11, "STAMPA NON RIUSCITA: LA STAMPANTE NON RISPONDE"));
+    EXPECT_EQ(f.console.row, 2);
+    EXPECT_EQ(f.console.column, 1);
+    EXPECT_EQ(f.printer.column, 0);
+    EXPECT_TRUE(f.printer.noticeShown);
+}
+
 TEST(PrintPoem, WhatWasSentBeforeTheFailureStaysAndTheNextPrintStartsAtColumn0) {
     // Sends 1 to 3: " " and its line end, the two spaces, the first line; the fourth, the two
     // spaces of the second line, fails.
@@ -436,7 +461,7 @@ TEST(PrintCommand, AfterAFailureTheMenuGoesOnAndTheNextSPrintsAnew) {
     run.run();
     EXPECT_FALSE(run.outcome.has_value());
     EXPECT_EQ(run.devices.bells(), 3);  // S, the failure, S
-    EXPECT_EQ(run.devices.releases, 1);
+    EXPECT_EQ(run.devices.releases, 2);  // the failed command's, and the end of the second
     EXPECT_EQ(run.devices.printed,
               " \r\n            UNA.\r\n            DUE.\r\n            TRE.\r\n");
     EXPECT_EQ(itemRuns(run, 110), (Runs{{0, 103}, {1, 7}}));

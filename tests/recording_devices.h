@@ -30,6 +30,8 @@ public:
     // The failure of the send of each number (1 for the first); none takes the bytes.
     std::function<PrinterFailure(long)> printerFailure;
     long releases = 0;    // calls of printerRelease
+    PrinterFailure releaseFailure = PrinterFailure::none;  // what each release answers
+    std::vector<std::size_t> printedAtRelease;             // printed.size() at each release
     std::string printed;  // every byte the printer took, in order
     long sends = 0;       // calls of printerSend
 
@@ -46,9 +48,11 @@ public:
         return PrinterFailure::none;
     }
 
-    void printerRelease() override {
+    PrinterFailure printerRelease() override {
         ++releases;
-        ReplayDevices::printerRelease();
+        printedAtRelease.push_back(printed.size());
+        if (releaseFailure != PrinterFailure::none) return releaseFailure;
+        return ReplayDevices::printerRelease();
     }
 
     void aboutToPoll(long poll) override {

@@ -112,6 +112,9 @@ std::string printPoem(Console& console, const Poem& poem, Printer& printer) {
         }
         if (failure == PrinterFailure::none) key = readKey(console);
     }
+    // The command's job is finished with its last line: the poem goes to paper now, and nothing
+    // of it waits for the program's end.
+    if (failure == PrinterFailure::none) failure = devices.printerRelease();
     if (failure == PrinterFailure::none) return key;
     endWithNotice(console, printer, failure);
     return "";

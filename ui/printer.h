@@ -29,7 +29,8 @@ PrinterFailure printerLine(Printer& printer, Devices& devices, std::string_view 
 std::string printNotice(PrinterFailure failure);
 
 // Prints a line holding one space, then every poem line behind two spaces, polling the keyboard
-// after each; returns what the last poll read. When the printer fails, sends and polls no more:
+// after each, and releases the printer, which finishes the command's job; returns what the last
+// poll read. When the printer fails, or its job cannot be finished, sends and polls no more:
 // rings the bell, writes the notice at row 24, column 11, in colour 12, puts back the colour and
 // the cursor, releases the printer (the next print opens it anew, at column 0) and returns "".
 std::string printPoem(Console& console, const Poem& poem, Printer& printer);

@@ -1,7 +1,9 @@
 // A vocabulary file opened, and its items read by the item rule.
 #include "vocabulary/text_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -124,19 +126,27 @@ TextFile openForReading(const std::string& path) {
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     if (!isFolder(folder)) fatalStop("Path not found", FatalPlace::folderMissing);
 
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    // What is checked is what was opened: the name may have changed hands in between.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
         if (errno == ENOENT) fatalStop("File not found", FatalPlace::fileMissing);
-        fatalStop("Path/File access error", FatalPlace::fileStatusUnreadable);
+        fatalStop("Path/File access error", FatalPlace::fileUnopenable);
     }
-    if (!S_ISREG(info.st_mode)) fatalStop("Path/File access error", FatalPlace::notAPlainFile);
+    const auto refuse = [descriptor](FatalPlace place) {
+        ::close(descriptor);
+        fatalStop("Path/File access error", place);
+    };
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) refuse(FatalPlace::fileStatusUnreadable);
+    if (!S_ISREG(info.st_mode)) refuse(FatalPlace::notAPlainFile);
+    if (info.st_size > kLargestVocabularyFile) refuse(FatalPlace::fileTooLarge);
+    // A regular file is read as any other: its reads wait.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
 
     TextFile file;
-    file.stream.reset(std::fopen(path.c_str(), "rb"));
-    if (!file.stream) {
-        fatalStop(errno == ENOENT ? "File not found" : "Path/File access error",
-                  FatalPlace::fileUnopenable);
-    }
+    file.stream.reset(::fdopen(descriptor, "rb"));
+    if (!file.stream) refuse(FatalPlace::fileUnopenable);
     return file;
 }
 

@@ -32,8 +32,14 @@ struct TextFile {
 // A file of gigabytes is read in seconds: asked this often, the devices end the read at once.
 inline constexpr long kBytesPerEndCheck = 64 * 1024;
 
+// The largest file read as a vocabulary: far more than the largest the tables can hold.
+inline constexpr long long kLargestVocabularyFile = 16LL * 1024 * 1024;
+
 // Opens the file at a relative path such as "DATI/Frasi"; a fatal stop ("Path not found",
-// "File not found", "Path/File access error") when it cannot be opened.
+// "File not found", "Path/File access error") when it cannot be opened. The file is opened
+// without waiting (a FIFO or a device never holds the open up) and then checked as opened, not
+// by its name before: anything but a regular file, and a file over kLargestVocabularyFile, is
+// refused before a byte of it is read.
 TextFile openForReading(const std::string& path);
 // The next item; a fatal "Input past end of file" when no item is left.
 std::string readItem(TextFile& file);

@@ -87,6 +87,9 @@ std::string likelyCause(const FatalStop& stop, const std::string& folder,
         case FatalPlace::fileStatusUnreadable:
         case FatalPlace::fileUnopenable:
             return "il file non si pu\u00f2 leggere (permessi?)";
+        case FatalPlace::fileTooLarge:
+            return "il file supera i 16 MiB, molto pi\u00f9 di quanto un vocabolario possa "
+                   "contenere";
         case FatalPlace::tableFull:
             cause = name == kPhraseFile ? "Frasi ha pi\u00f9 di 200 frasi prima dell'asterisco"
                                         : name + " ha pi\u00f9 di 1000 parole prima dell'asterisco";

@@ -194,10 +194,11 @@ PrinterFailure BrowserDevices::printerSend(std::string_view bytes) {
     return PrinterFailure::none;
 }
 
-void BrowserDevices::printerRelease() {
-    if (!printing_) return;
+PrinterFailure BrowserDevices::printerRelease() {
+    if (!printing_) return PrinterFailure::none;
     printing_ = false;
     pageOfferPrint();
+    return PrinterFailure::none;
 }
 
 void BrowserDevices::finish(int exitStatus) {

@@ -42,7 +42,7 @@ public:
     // The page cannot end a run: the program always runs to its end.
     void checkForEnd() override {}
     PrinterFailure printerSend(std::string_view bytes) override;
-    void printerRelease() override;
+    PrinterFailure printerRelease() override;
 
     // The end of the run: the page keeps the last screen and offers to start again.
     void finish(int exitStatus);

@@ -11,9 +11,10 @@ namespace vm {
 // clang-format off
 #define VM_CUPS_FUNCTIONS(X)                                                                     \
     X(cupsCancelJob2) X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption)                        \
-    X(cupsFinishDocument) X(cupsFreeDests) X(cupsFreeJobs) X(cupsGetJobs2) X(cupsGetNamedDest)   \
+    X(cupsFreeDests) X(cupsFreeJobs) X(cupsGetJobs2) X(cupsGetNamedDest) X(cupsGetResponse)      \
     X(cupsGetOption) X(cupsLastError) X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDocument)   \
     X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2)         \
+    X(httpWrite2)                                                                                \
     X(httpFlushWrite) X(httpGetFd) X(httpSetTimeout) X(ippAddString) X(ippAddStrings)            \
     X(ippDelete) X(ippFindAttribute) X(ippGetBoolean) X(ippGetCount) X(ippGetInteger)            \
     X(ippGetString) X(ippNewRequest) X(ippPort)

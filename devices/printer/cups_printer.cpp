@@ -68,7 +68,9 @@ PrinterFailure CupsPrinter::send(std::string_view bytes) {
             cups->cupsSetPasswordCB2(refusePassword, nullptr);
             job_->failure = connect(*job_);
             if (job_->failure == F::none && leftId_ != 0) {
-                cups->cupsCancelJob2(job_->http, leftQueue_.c_str(), leftId_, 0);
+                asked(*job_, [&] {
+                    return cups->cupsCancelJob2(job_->http, leftQueue_.c_str(), leftId_, 0);
+                });
                 leftId_ = 0;
             }
             if (job_->failure == F::none && unansweredSince_ != 0) {
@@ -97,18 +99,29 @@ PrinterFailure CupsPrinter::finishJob() {
     // A finished document can still come to nothing: the spooler lost the job meanwhile, or it
     // was cancelled, and the answer to the document says so only now, if at all.
     if (PrinterFailure failure = check(job, true); failure != F::none) return failure;
-    job.cups->cupsFinishDocument(job.http, job.queue.c_str());
+    // The document's last chunk, then the spooler's answer to the whole document: a document
+    // without an answer (the spooler gone meanwhile) is not known to be printed.
+    const std::string resource = "/printers/" + job.queue;
+    const auto finish = [&job, &resource] {
+        job.cups->httpWrite2(job.http, "", 0);
+        ipp_t* answer = job.cups->cupsGetResponse(job.http, resource.c_str());
+        const bool answered = answer != nullptr;
+        job.cups->ippDelete(answer);
+        return answered;
+    };
+    bool answered = asked(job, finish);
     if (job.timedOut) return F::timeout;
-    const ipp_status_t status = job.cups->cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+    ipp_status_t status = job.cups->cupsLastError();
+    if (answered && status == IPP_STATUS_ERROR_NOT_FOUND) {
         // Gone between the question and the end of its document.
         JobFate fate = JobFate::lost;
         if (PrinterFailure failure = resume(job, fate); failure != F::none) return failure;
-        job.cups->cupsFinishDocument(job.http, job.queue.c_str());
+        answered = asked(job, finish);
         if (job.timedOut) return F::timeout;
-    } else if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        return failureForIpp(status);
+        status = job.cups->cupsLastError();
     }
+    if (!answered) return status > IPP_STATUS_OK_EVENTS_COMPLETE ? failureForIpp(status) : F::ioError;
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return failureForIpp(status);
     return F::none;
 }
 
@@ -165,7 +178,9 @@ PrinterFailure CupsPrinter::finishRun() {
             job.releaseStarted = MonotonicClock::now();
             if (connect(job) == F::none) {
                 if (leftId_ != 0 && kept_.empty()) {
-                    cups->cupsCancelJob2(job.http, leftQueue_.c_str(), leftId_, 0);
+                    asked(job, [&] {
+                        return cups->cupsCancelJob2(job.http, leftQueue_.c_str(), leftId_, 0);
+                    });
                 }
                 if (unansweredSince_ != 0) {
                     cancelUnanswered(job, unansweredQueue_, unansweredSince_);
@@ -179,13 +194,23 @@ PrinterFailure CupsPrinter::finishRun() {
     return failure;
 }
 
-std::size_t CupsPrinter::linesNotPrinted() const {
+namespace {
+
+std::size_t linesOf(const std::string& bytes) {
     std::size_t lines = 0;
-    for (std::size_t at = kept_.find("\r\n"); at != std::string::npos;
-         at = kept_.find("\r\n", at + 2)) {
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 2)) {
         ++lines;
     }
     return lines;
+}
+
+}  // namespace
+
+std::size_t CupsPrinter::linesNotPrinted() const { return linesOf(kept_); }
+
+std::size_t CupsPrinter::linesToFinish() const {
+    return linesOf(kept_) + (job_ ? linesOf(job_->sent) : 0);
 }
 
 }  // namespace vm

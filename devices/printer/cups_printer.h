@@ -45,6 +45,9 @@ public:
     PrinterFailure finishRun();
     // The printed lines that no job holds (their job was lost and no new one could be made).
     std::size_t linesNotPrinted() const;
+    // The printed lines that the end of the run is still to finish or send again: those of an
+    // open job and those that no job holds.
+    std::size_t linesToFinish() const;
     // Called once in a release when the spooler has kept it waiting for a second.
     void onSlowRelease(std::function<void()> notice);
 

@@ -1,9 +1,13 @@
-// The print job's requests to the spooler, each with a bounded wait that an ending signal cuts.
+// The print job's requests to the spooler, each within its deadline, which an ending signal cuts.
 #include "devices/printer/print_job.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace vm {
@@ -12,53 +16,84 @@ namespace {
 
 using F = PrinterFailure;
 
-// How long the spooler may take to accept the connection, in milliseconds, and then to answer a
-// request or take a block of the document.
-constexpr int kConnectTimeoutMs = 5000;
-constexpr std::chrono::seconds kAnswerTimeout{10};
-// The answer is waited for in slices of this many seconds, so that an interruption ends the wait
-// within one slice.
+// The answer is waited for in slices of this many seconds, so that an interruption, the
+// request's deadline and the slow release's notice are looked at within one slice.
 constexpr double kWaitSliceSeconds = 0.1;
 // A release that waits this long for the spooler says so.
 constexpr std::chrono::seconds kSlowRelease{1};
 
 // Called by libcups each time a slice of a wait runs out without an answer: the wait goes on
-// until the spooler has been silent for the whole answer time, or until it is interrupted.
+// until the request's deadline, or until it is interrupted.
 int noteSilence(http_t*, void* data) {
     PrintJob& job = *static_cast<PrintJob*>(data);
     const MonotonicClock::time_point now = MonotonicClock::now();
-    // A slice that ran out long after the last one belongs to a new wait: the spooler answered
-    // in between.
-    if (now - job.lastSlice > std::chrono::duration<double>(2 * kWaitSliceSeconds)) {
-        job.waitStarted = now - std::chrono::duration_cast<MonotonicClock::duration>(
-                                    std::chrono::duration<double>(kWaitSliceSeconds));
-    }
-    job.lastSlice = now;
     if (job.slowNotice != nullptr && now - job.releaseStarted >= kSlowRelease) {
         if (*job.slowNotice) (*job.slowNotice)();
         job.slowNotice = nullptr;
     }
-    if ((job.interrupt == nullptr || *job.interrupt == 0) &&
-        now - job.waitStarted < kAnswerTimeout) {
+    if ((job.interrupt == nullptr || *job.interrupt == 0) && now < job.request.deadline &&
+        !job.request.passed) {
         return 1;  // wait on
     }
     job.timedOut = true;
     return 0;  // give up the wait
 }
 
+// Whether the spooler's name is a socket path or a numeric address, which need no lookup.
+bool needsNoLookup(const char* server) {
+    if (server[0] == '/') return true;
+    in6_addr address{};
+    return inet_pton(AF_INET, server, &address) == 1 || inet_pton(AF_INET6, server, &address) == 1;
+}
+
+// The spooler's addresses as libcups lists them, copied from the lookup's (libcups copies the
+// list in turn).
+std::vector<http_addrlist_t> addressList(const addrinfo* found) {
+    std::vector<http_addrlist_t> list;
+    for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
+        if ((at->ai_family != AF_INET && at->ai_family != AF_INET6) ||
+            at->ai_addrlen > sizeof(http_addr_t)) {
+            continue;
+        }
+        http_addrlist_t entry{};
+        std::memcpy(&entry.addr, at->ai_addr, at->ai_addrlen);
+        list.push_back(entry);
+    }
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) list[i].next = &list[i + 1];
+    return list;
+}
+
 // A connection to the spooler named by the environment or the client configuration
-// (CUPS_SERVER first), with a bounded wait for the connection and for every answer; null with
-// the failure when there is none.
+// (CUPS_SERVER first), the name's lookup included, within one request's deadline; null with the
+// failure when there is none. Every answer on it is waited for within its request's deadline.
 http_t* open(PrintJob& job, PrinterFailure& failure) {
     const CupsApi& cups = *job.cups;
-    const auto start = MonotonicClock::now();
+    // No connection is waited on until this one is made: a deadline that passes cuts none.
+    job.request.descriptor = -1;
+    const SpoolerRequest request(job.request);
+    const char* server = cups.cupsServer();
+    std::vector<http_addrlist_t> addresses;
+    if (!needsNoLookup(server)) {
+        LookupEnd end = LookupEnd::found;
+        const Addresses found =
+            lookUpHost(server, cups.ippPort(), job.request.deadline, job.interrupt, end);
+        addresses = addressList(found.get());
+        if (end != LookupEnd::found || addresses.empty()) {
+            failure = end == LookupEnd::unknown || end == LookupEnd::found ? F::unavailable
+                                                                           : F::timeout;
+            return nullptr;
+        }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        job.request.deadline - MonotonicClock::now());
     errno = 0;
-    http_t* http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
-                                     cups.cupsEncryption(), 1, kConnectTimeoutMs, job.interrupt);
+    http_t* http = cups.httpConnect2(server, cups.ippPort(),
+                                     addresses.empty() ? nullptr : addresses.data(), AF_UNSPEC,
+                                     cups.cupsEncryption(), 1,
+                                     static_cast<int>(std::max<long>(left.count(), 1)),
+                                     job.interrupt);
     if (http == nullptr) {
-        const auto waited = MonotonicClock::now() - start;
-        const bool ranOut =
-            errno == ETIMEDOUT || waited >= std::chrono::milliseconds(kConnectTimeoutMs);
+        const bool ranOut = errno == ETIMEDOUT || MonotonicClock::now() >= job.request.deadline;
         failure = ranOut ? F::timeout : F::unavailable;
         return nullptr;
     }
@@ -69,7 +104,8 @@ http_t* open(PrintJob& job, PrinterFailure& failure) {
 // Finds the default destination and checks that it can take a job now.
 PrinterFailure findDestination(PrintJob& job) {
     const CupsApi& cups = *job.cups;
-    cups_dest_t* dest = cups.cupsGetNamedDest(job.http, nullptr, nullptr);
+    cups_dest_t* dest =
+        asked(job, [&] { return cups.cupsGetNamedDest(job.http, nullptr, nullptr); });
     if (dest == nullptr) {
         if (job.timedOut) return F::timeout;
         const PrinterFailure failure = failureForIpp(cups.cupsLastError());
@@ -96,7 +132,8 @@ PrinterFailure findDestination(PrintJob& job) {
                                           "printer-is-accepting-jobs"};
     cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                        static_cast<int>(std::size(kWanted)), nullptr, kWanted);
-    ipp_t* response = cups.cupsDoRequest(job.http, request, "/");  // takes the request
+    // The request is taken by libcups.
+    ipp_t* response = asked(job, [&] { return cups.cupsDoRequest(job.http, request, "/"); });
     if (response == nullptr || cups.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
         cups.ippDelete(response);
         return job.ippFailure();
@@ -141,7 +178,8 @@ PrinterFailure askFate(PrintJob& job, JobFate& fate) {
     static const char* const kWanted[] = {"job-state"};
     cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1,
                        nullptr, kWanted);
-    ipp_t* response = cups.cupsDoRequest(http, request, "/");  // takes the request
+    // The request is taken by libcups.
+    ipp_t* response = asked(job, [&] { return cups.cupsDoRequest(http, request, "/"); });
     const ipp_status_t status = cups.cupsLastError();
     int state = 0;
     if (response != nullptr) {
@@ -197,11 +235,13 @@ PrinterFailure connect(PrintJob& job) {
 PrinterFailure write(PrintJob& job, std::string_view bytes) {
     const CupsApi& cups = *job.cups;
     if (!bytes.empty()) {
-        const http_status_t status =
-            cups.cupsWriteRequestData(job.http, bytes.data(), bytes.size());
+        const http_status_t status = asked(
+            job, [&] { return cups.cupsWriteRequestData(job.http, bytes.data(), bytes.size()); });
         if (status != HTTP_STATUS_CONTINUE) return job.httpFailure(status);
     }
-    if (cups.httpFlushWrite(job.http) < 0) return job.timedOut ? F::timeout : F::ioError;
+    if (asked(job, [&] { return cups.httpFlushWrite(job.http); }) < 0) {
+        return job.timedOut ? F::timeout : F::ioError;
+    }
     return F::none;
 }
 
@@ -211,26 +251,30 @@ PrinterFailure create(PrintJob& job) {
     const CupsApi& cups = *job.cups;
     job.id = 0;
     if (PrinterFailure failure = findDestination(job); failure != F::none) return failure;
-    const std::time_t asked = std::time(nullptr);
-    job.id = cups.cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr);
+    const std::time_t askedAt = std::time(nullptr);
+    job.id = asked(
+        job, [&] { return cups.cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr); });
     if (job.id == 0) {
         // A request cut short (a signal, or a wait given up) may have made the job all the same,
         // without the answer that names it.
         if (job.timedOut || (job.interrupt != nullptr && *job.interrupt != 0)) {
-            job.unansweredSince = asked;
+            job.unansweredSince = askedAt;
         }
         return job.ippFailure();
     }
-    const http_status_t status =
-        cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle, CUPS_FORMAT_TEXT, 1);
+    const http_status_t status = asked(job, [&] {
+        return cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle,
+                                      CUPS_FORMAT_TEXT, 1);
+    });
     if (status != HTTP_STATUS_CONTINUE) {
         // A job without its document would wait in the queue for one. It is cancelled now if the
         // spooler can be reached; otherwise it keeps its id, and the release leaves it to be
         // cancelled later.
         const PrinterFailure failure = job.httpFailure(status);
         connect(job);
-        if (job.http != nullptr &&
-            cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0) == IPP_STATUS_OK) {
+        if (job.http != nullptr && asked(job, [&] {
+                return cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0);
+            }) == IPP_STATUS_OK) {
             job.id = 0;
         }
         return failure;
@@ -245,13 +289,15 @@ PrinterFailure create(PrintJob& job) {
 void cancelUnanswered(PrintJob& job, const std::string& queue, std::time_t since) {
     const CupsApi& cups = *job.cups;
     cups_job_t* jobs = nullptr;
-    const int count = cups.cupsGetJobs2(job.http, &jobs, queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+    const int count = asked(job, [&] {
+        return cups.cupsGetJobs2(job.http, &jobs, queue.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+    });
     for (int i = 0; i < count; ++i) {
         const cups_job_t& made = jobs[i];
         const bool waiting = made.state == IPP_JSTATE_PENDING || made.state == IPP_JSTATE_HELD;
         if (waiting && made.size == 0 && made.creation_time >= since - 1 && made.title != nullptr &&
             std::string_view(made.title) == kJobTitle) {
-            cups.cupsCancelJob2(job.http, queue.c_str(), made.id, 0);
+            asked(job, [&] { return cups.cupsCancelJob2(job.http, queue.c_str(), made.id, 0); });
         }
     }
     cups.cupsFreeJobs(count, jobs);
@@ -271,12 +317,14 @@ PrinterFailure resume(PrintJob& job, JobFate fate) {
         // The job that waits for its document takes it again even when the queue has since been
         // stopped or has stopped taking new jobs, so the lines already printed are not lost to
         // that change.
-        if (cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle, CUPS_FORMAT_TEXT,
-                                   1) == HTTP_STATUS_CONTINUE) {
+        if (asked(job, [&] {
+                return cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle,
+                                              CUPS_FORMAT_TEXT, 1);
+            }) == HTTP_STATUS_CONTINUE) {
             return write(job, job.sent);
         }
         if (PrinterFailure failure = connect(job); failure != F::none) return failure;
-        cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0);
+        asked(job, [&] { return cups.cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0); });
     }
     return create(job);
 }

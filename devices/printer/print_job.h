@@ -1,6 +1,7 @@
 // One print job on the spooler and the connection its document streams over, and what is done
-// with it: connecting with bounded waits, creating it on the default destination, writing its
-// bytes, asking what became of it and making it again when the spooler lost it.
+// with it: connecting, creating it on the default destination, writing its bytes, asking what
+// became of it and making it again when the spooler lost it; every request within its deadline
+// (spooler_request.h).
 #pragma once
 
 #include <cups/cups.h>
@@ -14,6 +15,7 @@
 #include "device_interface/device_pace.h"
 #include "devices/printer/cups_api.h"
 #include "devices/printer/spooler_answers.h"
+#include "devices/printer/spooler_request.h"
 
 namespace vm {
 
@@ -43,9 +45,8 @@ struct PrintJob {
     int* cut;  // where the descriptor of the connection waited on is kept; may be null
     const std::function<void()>* slowNotice = nullptr;  // while releasing: said after a second
     MonotonicClock::time_point releaseStarted;
-    MonotonicClock::time_point waitStarted;  // when the present wait for the spooler began
-    MonotonicClock::time_point lastSlice;    // when the last slice of a wait ran out unanswered
-    MonotonicClock::time_point lastTaken;    // when bytes were last taken
+    MonotonicClock::time_point lastTaken;  // when bytes were last taken
+    RequestWatch request;                  // the deadline of the request under way
     std::time_t unansweredSince = 0;  // when a request for a job went unanswered (0: none did)
 
     PrintJob(const CupsApi* library, int* interruption, int* cutHere)
@@ -55,11 +56,14 @@ struct PrintJob {
     ~PrintJob() { disconnect(); }
 
     void watch(http_t* connection) {
-        if (cut != nullptr) *cut = connection != nullptr ? cups->httpGetFd(connection) : -1;
+        const int descriptor = connection != nullptr ? cups->httpGetFd(connection) : -1;
+        if (cut != nullptr) *cut = descriptor;
+        request.descriptor = descriptor;
     }
     void disconnect() {
         // The descriptor goes before the connection does: it may be reused at once.
         if (cut != nullptr) *cut = -1;
+        request.descriptor = -1;
         if (http != nullptr) cups->httpClose(http);
         http = nullptr;
     }
@@ -74,6 +78,21 @@ struct PrintJob {
                                            : failureForHttp(status);
     }
 };
+
+// Makes one request to the spooler, `call`, within its deadline: a request whose deadline passed
+// leaves the job timed out.
+template <typename Call>
+auto asked(PrintJob& job, Call call) -> decltype(call()) {
+    struct Ended {
+        PrintJob& job;
+        ~Ended() {
+            if (job.request.passed) job.timedOut = true;
+        }
+    };
+    const Ended ended{job};
+    const SpoolerRequest request(job.request);
+    return call();
+}
 
 // The job's own connection, made anew.
 PrinterFailure connect(PrintJob& job);

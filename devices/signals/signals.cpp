@@ -31,6 +31,10 @@ termios rescueMode{};
 char rescueBytes[512];
 std::size_t rescueLength = 0;
 volatile std::sig_atomic_t rescueArmed = 0;
+// Set while the end waits for the spooler: an ending signal then writes the line and ends.
+volatile std::sig_atomic_t endingAtOnce = 0;
+char atOnceLine[256];
+std::size_t atOnceLength = 0;
 // Set while the terminal is given back at the end, which a timer (SIGALRM) looks at every tick.
 volatile std::sig_atomic_t endBounded = 0;
 volatile std::sig_atomic_t ticksLeft = 0;         // before the end is given up in any case
@@ -56,6 +60,12 @@ void rescueTerminal() {
 
 extern "C" void noteEndSignal(int signal) {
     interruptFlag = 1;
+    if (endingAtOnce != 0) {
+        if (atOnceLength > 0 && write(STDERR_FILENO, atOnceLine, atOnceLength) < 0) {
+            // Nothing more can be told.
+        }
+        _exit(kStatusSignalBase + signal);
+    }
     if (const int cut = cutDescriptor; cut >= 0) shutdown(cut, SHUT_RDWR);
     if (endSignal == 0) {
         endSignal = signal;
@@ -125,6 +135,10 @@ void installEndSignals() {
     sigaction(SIGWINCH, &resize, nullptr);
     for (int signal : kDeadlySignals) catchDeadly(signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchDeadly(signal);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndSignals) sigaddset(&ending, signal);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 void boundTheEnd(int stalledMs, int mostMs) {
@@ -145,6 +159,21 @@ void endIsDone() {
 }
 
 int pendingEndSignal() { return endSignal; }
+
+void endAtOnceWhileWaiting(std::string_view line) {
+    const SignalsHeld held;
+    atOnceLength = std::min(line.size(), sizeof atOnceLine);
+    if (atOnceLength > 0) std::memcpy(atOnceLine, line.data(), atOnceLength);
+    endingAtOnce = 1;
+}
+
+void endNoLongerAtOnce() { endingAtOnce = 0; }
+
+void endAsByHangup() {
+    // Written with the ending signals held back, so that one of them cannot be lost in between.
+    const SignalsHeld held;
+    if (endSignal == 0) endSignal = SIGHUP;
+}
 
 bool resizedSinceLastLook() {
     if (resized == 0) return false;
@@ -167,16 +196,42 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
 
+BrokenPipesOfOwnWrites::BrokenPipesOfOwnWrites() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, &was_);
+}
+
+BrokenPipesOfOwnWrites::~BrokenPipesOfOwnWrites() {
+    catchDeadly(SIGPIPE);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    // The kernel raises a write's broken pipe as sent by the writer itself.
+    bool fromOutside = false;
+    siginfo_t info{};
+    const timespec none{};
+    while (sigtimedwait(&pipe, &info, &none) == SIGPIPE) {
+        if (info.si_code != SI_USER || info.si_pid != getpid()) fromOutside = true;
+    }
+    sigprocmask(SIG_SETMASK, &was_, nullptr);
+    if (fromOutside) raise(SIGPIPE);
+}
+
 int* waitInterrupted() { return &interruptFlag; }
 
 int* descriptorToCut() { return &cutDescriptor; }
 
 void armTerminalRescue(const termios& found, std::string_view undo) {
-    rescueArmed = 0;
+    sigset_t all, was;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &was);
     rescueMode = found;
     rescueLength = std::min(undo.size(), sizeof rescueBytes);
     if (rescueLength > 0) std::memcpy(rescueBytes, undo.data(), rescueLength);
     rescueArmed = 1;
+    sigprocmask(SIG_SETMASK, &was, nullptr);
 }
 
 void disarmTerminalRescue() { rescueArmed = 0; }

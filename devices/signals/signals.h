@@ -29,12 +29,17 @@ struct SignalEnd {
 
 // Installs the handlers of the ending signals, the resize and the other deadly signals. Call it
 // before the terminal library starts, so that the library keeps its hands off these signals. The
-// ending signals are caught even when the parent process ignored them: a program that lives on its
-// terminal has nothing left to do once the terminal hangs up.
+// ending signals are caught even when the parent process ignored or blocked them: a program that
+// lives on its terminal has nothing left to do once the terminal hangs up.
 void installEndSignals();
 
 // The ending signal that has arrived, or 0.
 int pendingEndSignal();
+
+// A terminal that has hung up, or gives errors, without its hangup signal (a pseudo-terminal
+// that is not the controlling one, or SIGHUP blocked by the program's parent): the program ends
+// as if SIGHUP had come, unless another ending signal came first.
+void endAsByHangup();
 
 // Whether the terminal has been resized (SIGWINCH, whose handler is installed with the others and
 // keeps the terminal library's own out) since the last call.
@@ -60,6 +65,22 @@ private:
     sigset_t open_;
 };
 
+// While it lives, SIGPIPE is held back: one that the program's own writes raise (to a connection
+// that the spooler has closed, which its library reports as an error) is dropped at the end, and
+// one sent from outside comes through then, as it would have. The signal's handler is put back at
+// the end, should a library have set the signal to be ignored meanwhile (the print library does,
+// the first time it connects): printing never changes what a signal does.
+class BrokenPipesOfOwnWrites {
+public:
+    BrokenPipesOfOwnWrites();
+    BrokenPipesOfOwnWrites(const BrokenPipesOfOwnWrites&) = delete;
+    BrokenPipesOfOwnWrites& operator=(const BrokenPipesOfOwnWrites&) = delete;
+    ~BrokenPipesOfOwnWrites();
+
+private:
+    sigset_t was_;
+};
+
 // A flag that every ending signal sets, for a wait of a library that can be told to give up
 // through an int (the spooler's connect) or that looks at it in its own callback. The waiter
 // clears it before it waits, so that only a signal that comes during the wait ends it.
@@ -78,6 +99,12 @@ int* descriptorToCut();
 // put back by the handler.
 void boundTheEnd(int stalledMs, int mostMs);
 void endIsDone();
+
+// While the end of the run waits for the spooler, once the terminal is given back: an ending
+// signal, the first as any later one, ends the program at once with status 128 + the signal,
+// after writing `line` on standard error (what the end could not do: at most 256 bytes are kept).
+void endAtOnceWhileWaiting(std::string_view line);
+void endNoLongerAtOnce();
 
 // What the handlers put back when they end the program with the terminal still taken over: the
 // terminal's mode as it was found, and the bytes that undo what the program turned on (colours,

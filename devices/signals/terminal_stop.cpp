@@ -49,6 +49,16 @@ void wrapLibraryStop(const std::string& reset) {
     stopWrapped = sigaction(SIGTSTP, &wrapper, nullptr) == 0;
 }
 
+void changeLibraryStopReset(const std::string& reset) {
+    sigset_t stop, was;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &stop, &was);
+    stopResetLength = std::min(reset.size(), sizeof stopReset);
+    std::memcpy(stopReset, reset.data(), stopResetLength);
+    sigprocmask(SIG_SETMASK, &was, nullptr);
+}
+
 void unwrapLibraryStop() {
     if (!stopWrapped) return;
     sigaction(SIGTSTP, &libraryStop, nullptr);

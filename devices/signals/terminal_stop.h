@@ -9,8 +9,11 @@
 namespace vm {
 
 // Puts the wrapper around the library's handler of SIGTSTP, if it has one; `reset` is the bytes
-// that turn every attribute and colour off (at most 128 are kept).
+// that turn every attribute and colour off and give the terminal back its whole window to
+// scroll (at most 128 are kept).
 void wrapLibraryStop(const std::string& reset);
+// Changes those bytes (the window's size is in them), with the stop held back meanwhile.
+void changeLibraryStopReset(const std::string& reset);
 // Puts the library's handler back.
 void unwrapLibraryStop();
 // Whether the program has gone on after a stop since the last call: the screen is then blank.

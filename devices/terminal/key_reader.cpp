@@ -14,6 +14,13 @@ constexpr unsigned char kEscape = 27;
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The 8-bit controls that begin or end what a terminal sends (DCS, SOS, CSI, ST, OSC, PM, APC):
+// as raw bytes they are no UTF-8, but a terminal in 8-bit mode sends them so, and they are read as
+// those controls.
+bool isRawControl(int byte) {
+    return byte == 0x90 || byte == 0x98 || (byte >= 0x9B && byte <= 0x9F);
+}
+
 }  // namespace
 
 KeyReader::KeyReader(std::vector<KeyString> keys, bool utf8, int escapeDelayMs)
@@ -89,6 +96,7 @@ long KeyReader::character(int first, const MoreBytes& more) {
         return bytes_[index];
     };
     if (utf8_) {
+        if (isRawControl(first)) return first;
         std::size_t length = 0;
         long code = 0;
         if (first >= 0xC2 && first <= 0xDF) {

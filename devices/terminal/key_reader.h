@@ -34,7 +34,9 @@ public:
 
     // The next read: a character, a key code, or nothing when no whole character came within
     // waitMs. Bytes that are not valid in the character set are dropped one by one and reading
-    // goes on with the byte after the first of them.
+    // goes on with the byte after the first of them; in UTF-8 the raw bytes of the 8-bit controls
+    // that begin and end a terminal's sequences (0x90, 0x98, 0x9B to 0x9F) are read as those
+    // controls.
     KeyRead read(int waitMs, const MoreBytes& more);
     // Puts a read back: the next read gives it (the last given back first).
     void giveBack(const KeyRead& read);

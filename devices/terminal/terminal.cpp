@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "device_interface/device_pace.h"
@@ -82,16 +83,18 @@ CursesTerminal::CursesTerminal() {
     checkTerminalType();
     takeLocaleCharacterSet();
 
-    termios found{};
-    const bool modeKnown = tcgetattr(STDIN_FILENO, &found) == 0;
-    // From here on a deadly signal puts the mode back; what else to undo is known further down.
-    if (modeKnown) armTerminalRescue(found, {});
-    // The library takes the size from the description: a window of any size costs it no more.
-    use_env(FALSE);
-    screen_ = newterm(nullptr, stdout, stdin);
+    modeKnown_ = tcgetattr(STDIN_FILENO, &found_) == 0;
+    // From here on a deadly signal puts the terminal back: its mode, and whatever of the program's
+    // settings has reached it by then, which the description's strings undo.
+    lookAtSize();
+    codes_ = screenCodesOfTerminal(0);
+    colours_ = coloursOfTerminal();
+    armRescue();
+    releaseTerminalType();
+    screen_ = startTerminalLibrary();
     if (screen_ == nullptr) {
         disarmTerminalRescue();
-        throw TerminalRefusal{"questo tipo di terminale non si puo' usare"};
+        throw TerminalRefusal{terminalRefusal(std::getenv("TERM"))};
     }
     set_term(screen_);
     // cbreak, not raw: Ctrl-C stays a signal and never reaches the program as a key.
@@ -105,11 +108,6 @@ CursesTerminal::CursesTerminal() {
     // that it cannot reach the terminal later, in the middle of the screen's own updates.
     delay_output(0);
 
-    // The colours are set with the terminal's own strings, foreground and background apart.
-    int terminalColours = terminfoNumber("colors");
-    if (!terminfoText("setaf", 0).empty() && !terminfoText("setab", 0).empty()) {
-        colours_ = terminalColours >= 16 ? 16 : (terminalColours >= 8 ? 8 : 0);
-    }
     codes_ = screenCodesOfTerminal(colours_);
     codes_.glyphs = localeGlyphEncoding();
     // The mouse key that the description lists is the start of a report with parameters, or of
@@ -117,15 +115,40 @@ CursesTerminal::CursesTerminal() {
     keys_ = KeySource{
         KeyReader(listedKeys(), codes_.glyphs.utf8, kEscapeDelayMs),
         terminfoText("kmous").ends_with("<") ? MouseReport::parameters : MouseReport::threeBytes};
-    // The keypad sends the sequences its description lists.
+    // The keypad sends the sequences its description lists; the library has set a scroll region
+    // of its own 25 rows, and the window's whole height is set again.
     keypadOn_ = terminfoText("smkx");
-    send(keypadOn_);
-    std::string reset = codes_.reset + (colours_ > 0 ? terminfoText("op") : std::string{});
-    wrapLibraryStop(reset + terminfoText("rmkx"));
-    if (modeKnown) {
-        armTerminalRescue(found, reset + terminfoText("cnorm") + terminfoText("rmkx") +
-                                     terminfoText("smam") + terminfoText("rmcup"));
-    }
+    send(keypadOn_ + wholeWindowScrolls());
+    wrapLibraryStop(stopReset());
+}
+
+int CursesTerminal::coloursOfTerminal() {
+    // The colours are set with the terminal's own strings, foreground and background apart.
+    const int terminalColours = terminfoNumber("colors");
+    if (terminfoText("setaf", 0).empty() || terminfoText("setab", 0).empty()) return 0;
+    return terminalColours >= 16 ? 16 : (terminalColours >= 8 ? 8 : 0);
+}
+
+std::string CursesTerminal::wholeWindowScrolls() const {
+    return terminfoText("csr", 0, rows_ - 1);
+}
+
+std::string CursesTerminal::attributesOff() const {
+    return codes_.reset + (colours_ > 0 ? terminfoText("op") : std::string{});
+}
+
+std::string CursesTerminal::stopReset() const {
+    return attributesOff() + terminfoText("rmkx") + wholeWindowScrolls();
+}
+
+void CursesTerminal::armRescue() {
+    if (!modeKnown_) return;
+    // The scroll region homes the cursor: without a screen of its own to go back to, the terminal
+    // is sent to its last row, where the shell goes on.
+    armTerminalRescue(found_, attributesOff() + wholeWindowScrolls() +
+                                  codes_.cursorTo(rows_ - 1, 0) + terminfoText("cnorm") +
+                                  terminfoText("rmkx") + terminfoText("smam") +
+                                  terminfoText("rmcup"));
 }
 
 CursesTerminal::~CursesTerminal() { restore(false); }
@@ -153,28 +176,30 @@ bool CursesTerminal::send(const std::string& bytes) {
     return true;
 }
 
-void CursesTerminal::lookAtSize() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows_ = size.ws_row;
-        columns_ = size.ws_col;
-    } else if (rows_ == 0) {
-        rows_ = std::max(LINES, 1);
-        columns_ = std::max(COLS, 1);
-    }
+bool CursesTerminal::lookAtSize() {
+    const WindowSize size = windowSize();
+    if (size.rows == rows_ && size.columns == columns_) return false;
+    rows_ = size.rows;
+    columns_ = size.columns;
+    return true;
 }
 
 void CursesTerminal::repaint() {
-    // The terminal may have moved its old content about while resizing, or been cleared.
-    lookAtSize();
+    // The terminal may have moved its old content about while resizing, or been cleared. Its
+    // scroll region is set to the whole window again: a resize may have cut it.
+    if (lookAtSize()) {
+        armRescue();
+        changeLibraryStopReset(stopReset());
+    }
     picture_ = pictureOf(shown_, rows_, columns_, colours_, codes_.glyphs);
-    pictureKnown_ = send(repaintBytes(picture_, codes_, state_));
+    pictureKnown_ = send(wholeWindowScrolls() + repaintBytes(picture_, codes_, state_));
 }
 
 void CursesTerminal::repaintIfMoved() {
     const bool resumed = resumedAfterStop();
-    // The library set the terminal up again without the keypad's mode, which it never set.
-    if (resumed) send(keypadOn_);
+    // The library set the terminal up again without the keypad's mode, which it never set, and
+    // with a scroll region of its own 25 rows.
+    if (resumed) send(keypadOn_ + wholeWindowScrolls());
     const bool resized = resizedSinceLastLook();
     if ((resized || resumed) && drawnOnce_) repaint();
 }
@@ -205,8 +230,7 @@ std::string CursesTerminal::keyBefore(MonotonicClock::time_point deadline) {
         if (read == Read::key) return key;
         if (read == Read::hungUp) {
             // A terminal gone without its hangup signal ends the program as that signal does.
-            inputEnded_ = true;
-            raise(SIGHUP);
+            endAsByHangup();
             checkEndSignal();
         }
         inputEnded_ = read == Read::ended;
@@ -273,14 +297,13 @@ void CursesTerminal::restore(bool keepScreen) {
     // hardly at all.
     boundTheEnd(pendingEndSignal() != 0 ? kStalledAfterSignalMs : kStalledMs, kMostEndMs);
     unwrapLibraryStop();
-    // The library never learnt the colour in use, so it is turned off here; the last row is
-    // blanked in the terminal's own colours, where the library's leaving puts the cursor.
+    // The whole window scrolls again; the library never learnt the colour in use, so it is turned
+    // off here; the last row is blanked in the terminal's own colours, where the library's
+    // leaving puts the cursor.
     lookAtSize();
     const std::string lastRow = codes_.cursorTo(rows_ - 1, 0);
-    std::string leave = lastRow + codes_.reset;
-    if (colours_ > 0) leave += terminfoText("op");
-    leave += codes_.clearToEnd + terminfoText("cnorm") + terminfoText("rmkx");
-    sendAtEnd(leave);
+    sendAtEnd(wholeWindowScrolls() + lastRow + attributesOff() + codes_.clearToEnd +
+              terminfoText("cnorm") + terminfoText("rmkx"));
     endwin();
     // The library leaves the cursor on the last row it knows of, which is the description's and
     // not the window's: without a screen of its own to go back to, the terminal is told again.

@@ -3,11 +3,14 @@
 // terminal up and gives it back, and reads the keys; the screen is drawn here, straight from
 // the terminfo control strings, so that the terminal's colour and cursor carry over from one
 // update to the next, and the keys are read from the keyboard's bytes here too. The library is
-// told the terminal's size from its description, never the window's: only the 80 x 25 screen
-// takes memory or work, however large the window. It keeps its own copy of the grid last shown, to
-// redraw the screen after a resize and to leave the last screen on the normal terminal when the
-// program ends.
+// given a screen of 25 x 80, never the window's size nor the description's: only the 80 x 25
+// screen takes memory or work, however large the window or whatever its description claims. The
+// window's size is its own report. It keeps its own copy of the grid last shown, to redraw the
+// screen after a resize and to leave the last screen on the normal terminal when the program
+// ends.
 #pragma once
+
+#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -55,8 +58,19 @@ public:
 private:
     // Clears the terminal and draws the kept grid on it, at the window's size now.
     void repaint();
-    // Takes the window's size now.
-    void lookAtSize();
+    // Takes the window's size now; true when it has changed.
+    bool lookAtSize();
+    // The colours the terminal's description can show as the program uses them: 16, 8, or 0.
+    static int coloursOfTerminal();
+    // The bytes that let the whole window scroll, as the terminal had it (the scroll region
+    // from the first row to the last); every attribute and colour off; what the stop (Ctrl-Z)
+    // sends before it gives the terminal to the shell.
+    std::string wholeWindowScrolls() const;
+    std::string attributesOff() const;
+    std::string stopReset() const;
+    // What the signal handlers put back if they end the program: the mode found, and the
+    // bytes that undo every setting of the program at the window's size now.
+    void armRescue();
     // Sends one update's bytes with one write, waiting a little for a terminal that takes no
     // output for now. Returns false when they could not all be sent: what the terminal shows is
     // then not known.
@@ -71,6 +85,8 @@ private:
     std::string keyBefore(std::chrono::steady_clock::time_point deadline);
 
     screen* screen_ = nullptr;  // the terminal library's screen; null once restored
+    termios found_{};            // the terminal's mode as the program found it, when modeKnown_
+    bool modeKnown_ = false;
     KeySource keys_{KeyReader({}, true, kEscapeDelayMs), MouseReport::threeBytes};
     int rows_ = 0;               // the window's size, as last looked at
     int columns_ = 0;            //

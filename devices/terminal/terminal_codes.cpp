@@ -126,27 +126,26 @@ bool introducesString8(int character) {
            character == 0x9F;
 }
 
-// Takes a string up to its terminator (BEL, ESC \ or the 8-bit ST), `read` being its first read.
-// A string cut short by the time, or longer than the limit, ends there; an Escape that does not
-// begin ST ends it too and begins the next key press, with the read after it.
-void takeString(KeyRead read, const NextKeyRead& next, const GiveBackKeyRead& giveBack,
-                int waitMs) {
-    for (int taken = 1;; ++taken) {
+// Takes a string up to its terminator (BEL, ESC \ or the 8-bit ST), `read` being its first read,
+// waiting up to kReplyPauseMs for each read after it. A string cut short by a longer pause ends
+// there; an Escape that does not begin ST ends it too and begins the next key press, with the
+// read after it.
+void takeString(KeyRead read, const NextKeyRead& next, const GiveBackKeyRead& giveBack) {
+    for (;;) {
         if (read.kind == KeyRead::Kind::nothing) return;
         if (isCharacter(read, kBell, kBell) ||
             isCharacter(read, kStringTerminator, kStringTerminator)) {
             return;
         }
         if (isCharacter(read, kEscape, kEscape)) {
-            const KeyRead after = next(waitMs);
+            const KeyRead after = next(kReplyPauseMs);
             if (isCharacter(after, '\\', '\\')) return;
             // Given back in the reverse order of their reading: the last given back comes first.
             giveBack(after);
             giveBack(read);
             return;
         }
-        if (taken == kMostReplyStringReads) return;
-        read = next(waitMs);
+        read = next(kReplyPauseMs);
     }
 }
 
@@ -169,7 +168,7 @@ std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
         return noScanCode;
     }
     if (first.kind == KeyRead::Kind::character && introducesString8(first.code)) {
-        takeString(next(escapeDelayMs), next, giveBack, escapeDelayMs);
+        takeString(next(escapeDelayMs), next, giveBack);
         return noScanCode;
     }
     if (first.kind != KeyRead::Kind::character || first.code != kEscape) {
@@ -184,7 +183,7 @@ std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
         if (body.kind == KeyRead::Kind::nothing) {
             return noCharacterKey(altScanCodeOf(static_cast<char32_t>(after.code)));
         }
-        takeString(body, next, giveBack, escapeDelayMs);
+        takeString(body, next, giveBack);
         return noScanCode;
     }
     if (after.code == '[') {

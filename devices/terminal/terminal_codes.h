@@ -39,9 +39,10 @@ using GiveBackKeyRead = std::function<void(const KeyRead&)>;
 // (ESC [ <).
 enum class MouseReport { threeBytes, parameters };
 
-// The most reads a string that a terminal sends as a reply is taken to; the reads after them
-// are keys again.
-inline constexpr int kMostReplyStringReads = 4096;
+// The longest pause between two reads of a string that a terminal sends as a reply, once it has
+// begun: a terminal may send one slowly (over a remote link, or under load), and no byte of it may
+// reach the program as a key. A string of any length is read to its end.
+inline constexpr int kReplyPauseMs = 1000;
 
 // The key-poll text of the key press that began with `first` (a character or a key code), read
 // to its end through `next`. Escape followed by nothing is Escape; followed by a character it is
@@ -49,11 +50,12 @@ inline constexpr int kMostReplyStringReads = 4096;
 // for any other); an escape sequence that the description does not list is taken to its end
 // (after "[" up to its final byte, 0x40 to 0x7E; after "O" one byte) and gives 0 and 0, as a
 // mouse report does with its payload. A string that a terminal sends as a reply (after ESC ],
-// ESC P, ESC _, ESC ^ or ESC X, or their 8-bit forms) is taken up to BEL or ST, and a sequence
-// begun by the 8-bit CSI (U+009B) as after ESC [: both give 0 and 0. ESC P, ESC ] and the like
-// with nothing after them within escapeDelayMs are Alt with that key. The byte right after Escape
-// is read without waiting (the library has waited for it), each later one within escapeDelayMs; a
-// read that ends a malformed sequence without belonging to it goes to giveBack.
+// ESC P, ESC _, ESC ^ or ESC X, or their 8-bit forms) is taken up to BEL or ST, however long, with
+// pauses of up to kReplyPauseMs between its reads; a sequence begun by the 8-bit CSI (U+009B) is
+// taken as after ESC [: both give 0 and 0. ESC P, ESC ] and the like with nothing after them
+// within escapeDelayMs are Alt with that key. The byte right after Escape is read without waiting
+// (the library has waited for it), each later one of a sequence within escapeDelayMs; a read that
+// ends a malformed sequence without belonging to it goes to giveBack.
 std::string decodeKeyPress(const KeyRead& first, const NextKeyRead& next,
                            const GiveBackKeyRead& giveBack, MouseReport mouse, int escapeDelayMs);
 

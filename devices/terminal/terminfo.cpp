@@ -46,13 +46,18 @@ std::string terminfoText(const char* name, int first, int second) {
     return text == nullptr ? std::string{} : expand(tiparm(text, first, second));
 }
 
-bool terminalTypeCanDraw(const char* type) {
+bool loadTerminalType(const char* type) {
     int failure = 0;
     // setupterm reads the terminal's modes to keep them, and changes none.
     if (setupterm(type, STDOUT_FILENO, &failure) != OK) return false;
     const bool canDraw = capability("cup") != nullptr && capability("clear") != nullptr;
-    del_curterm(cur_term);
+    if (!canDraw) releaseTerminalType();
     return canDraw;
+}
+
+void releaseTerminalType() {
+    // Letting the description in use go leaves none in use.
+    if (cur_term != nullptr) del_curterm(cur_term);
 }
 
 int terminfoNumber(const char* name) {

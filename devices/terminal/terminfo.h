@@ -13,9 +13,12 @@ std::string terminfoText(const char* name);
 std::string terminfoText(const char* name, int parameter);
 // The capability applied to two numbers ("cup" with a row and a column, from 0).
 std::string terminfoText(const char* name, int first, int second);
-// Whether terminfo knows the terminal type and it can move the cursor to a cell and clear the
-// screen. Reads the description and lets it go again; the terminal is not touched.
-bool terminalTypeCanDraw(const char* type);
+// Reads the description of the terminal type, which the functions here then read until the
+// terminal library starts (which reads its own) or releaseTerminalType. Returns whether terminfo
+// knows the type and it can move the cursor to a cell and clear the screen; when it cannot, the
+// description is let go again. The terminal is not touched.
+bool loadTerminalType(const char* type);
+void releaseTerminalType();
 
 // A numeric capability ("colors"), or -1 when the terminal has none.
 int terminfoNumber(const char* name);

@@ -167,8 +167,9 @@ def case_keyboard_bytes(case, folder):
 
 def case_keyboard_gone(case, folder):
     """The keyboard's side of a pseudo-terminal that is not the controlling terminal closes: no
-    hangup signal comes, and the program ends as that signal would have it."""
-    with on_pty(program, folder) as run:
+    hangup signal comes, and the program ends as that signal would have it, also when it was
+    started with that signal blocked."""
+    with on_pty(program, folder, blocked=case.get("blocked", ())) as run:
         if (problem := menu_on_pty(run.master)) is not None:
             return [problem]
         run.close_keyboard()
@@ -179,15 +180,27 @@ def case_keyboard_gone(case, folder):
 
 
 def case_huge_window(case, folder):
-    """A window of any size costs what 80 x 25 costs: the program starts on it, shows the poem
-    and ends by key 2, in a small part of the memory a screen of that size would take."""
+    """A window of any size, or a terminal description that claims any size, costs what 80 x 25
+    costs: the program starts on it, shows the poem and ends by key 2, in a small part of the
+    memory a screen of that size would take."""
     write_dati(folder)
+    env = PTY_ENV
+    if "description" in case:
+        # A description of its own, compiled into the case's folder.
+        rows, columns = case["description"]
+        source = os.path.join(folder, "huge.ti")
+        with open(source, "w") as out:
+            out.write(f"vm-huge|a terminal that claims {columns} x {rows},\n"
+                      f"\tlines#{rows}, cols#{columns}, use=tmux-256color,\n")
+        subprocess.run(["tic", "-x", "-o", os.path.join(folder, "terminfo"), source], check=True,
+                       capture_output=True)
+        env = dict(PTY_ENV, TERM="vm-huge", TERMINFO=os.path.join(folder, "terminfo"))
     master, slave = os.openpty()
     os.set_blocking(master, False)
-    rows, columns = case["size"]
+    rows, columns = case.get("size", (ROWS, COLUMNS))
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
-                            env=PTY_ENV, start_new_session=True)
+                            env=env, start_new_session=True)
     os.close(slave)
     problems = []
     try:
@@ -207,7 +220,7 @@ def case_huge_window(case, folder):
             problems.append(f"exit status {proc.returncode} after key 2")
         # The largest resident size, in kilobytes: a few megabytes for the program itself.
         if usage.ru_maxrss > 200_000:
-            problems.append(f"{usage.ru_maxrss} kB of memory at {columns} x {rows}")
+            problems.append(f"{usage.ru_maxrss} kB of memory for {case['name']}")
     finally:
         os.close(master)
         if proc.poll() is None and proc.returncode is None:
@@ -243,8 +256,13 @@ CASES = [
     {"name": "keyboard closed during the menu", "run": case_keyboard_closed, "state": "menu"},
     {"name": "a window of 10000 x 10000", "run": case_huge_window, "size": (10000, 10000)},
     {"name": "a window of 65535 x 65535", "run": case_huge_window, "size": (65535, 65535)},
+    {"name": "a description of 32767 x 32767", "run": case_huge_window, "description": (32767, 32767)},
+    {"name": "a description of 2000 x 2000 in a window of 32767 x 32767", "run": case_huge_window,
+     "description": (2000, 2000), "size": (32767, 32767)},
     {"name": "the keyboard's side closed without a hangup ends the program as SIGHUP",
      "run": case_keyboard_gone},
+    {"name": "the keyboard's side closed, SIGHUP blocked at the start: ends as SIGHUP",
+     "run": case_keyboard_gone, "blocked": {signal.SIGHUP}},
     {"name": "e grave in Latin-1, then Backspace", "run": case_keyboard_bytes, "writes": [b"\xe8\x7f"]},
     {"name": "200 bytes that are not UTF-8 in one write", "run": case_keyboard_bytes,
      "writes": [b"\xe8" * 200]},
@@ -259,6 +277,13 @@ CASES = [
      "writes": [b"\x1b]2;2\x07"]},
     {"name": "a DCS reply cut in two by a pause", "run": case_keyboard_bytes,
      "writes": [b"\x1bP1$r2", b"m\x1b\\"], "pause": 0.04},
+    {"name": "an OSC reply with a pause of 300 ms inside, then a 2", "run": case_keyboard_bytes,
+     "writes": [b"\x1b]0;ti", b"tle 2\x07"], "pause": 0.3},
+    {"name": "an OSC reply of 5000 bytes of 2", "run": case_keyboard_bytes,
+     "writes": [b"\x1b]0;" + b"2" * 5000 + b"\x07"]},
+    {"name": "the raw 8-bit CSI in UTF-8, then 2~", "run": case_keyboard_bytes, "writes": [b"\x9b2~"]},
+    {"name": "the raw 8-bit OSC in UTF-8 with a 2, ended by the raw ST", "run": case_keyboard_bytes,
+     "writes": [b"\x9d0;2\x9c"]},
 ]
 
 run_cases(CASES, lambda case, folder: case["run"](case, folder), workers=6)

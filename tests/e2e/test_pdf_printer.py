@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Keeping poems as PDF files: the PDF printer driver's queue made the default destination, as
-the README tells a user to do, turns the poems printed with key S into a PDF file holding their
-lines. Run by with_cupsd.sh --own-mounts.
+the README tells a user to do, turns each poem printed with key S into a PDF file holding its
+lines, there as soon as the print command is done, while the program still runs. Run by
+with_cupsd.sh --own-mounts.
 
     with_cupsd.sh --own-mounts test_pdf_printer.py PROGRAM REPLAY
 """
@@ -36,36 +37,38 @@ def pdf_lines(path):
     return [line.strip() for line in text.stdout.decode("utf-8", errors="replace").splitlines() if line.strip()]
 
 
-def wait_pdfs(timeout=30):
+def wait_pdfs(count, timeout=30):
+    """Waits for `count` PDF files; those there by then, oldest first."""
     deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = glob.glob(os.path.join(PDF_FOLDER, "*.pdf"))
-        if found:
+    while True:
+        found = sorted(glob.glob(os.path.join(PDF_FOLDER, "*.pdf")), key=os.path.getmtime)
+        if len(found) >= count or time.time() > deadline:
             return found
         time.sleep(0.2)
-    return []
 
 
-def case_two_poems_one_file(case, folder):
+def case_two_poems_two_files(case, folder):
     problems = []
     # No LPDEST: the program finds the PDF queue as the scheduler's default destination.
     env = {"CUPS_SERVER": os.environ["CUPS_SERVER"]}
     with on_first_poem(program, folder, "pdf", env=env) as (term, first):
-        want = print_poem(term, first, 0)
+        wants = [print_poem(term, first, 0)]
+        # The first poem's file comes while the program runs on.
+        if len(wait_pdfs(1)) != 1:
+            problems.append("no PDF file for the first poem while the program runs")
         term.keys("1")
         # A new poem is composed in a blink; it shows as other lines under a final status line.
         second = term.wait_for(lambda s: s.text[2:] != first.text[2:] and STATUS_FINAL.match(s.row(1)[:27])
                                and menu_item_at(s) is not None, 30, "the next poem")
-        want += print_poem(term, second, term.bells())
+        wants.append(print_poem(term, second, term.bells()))
         problems += end_with_key_2(term)
         cups("cupsd_wait_idle")
-        pdfs = wait_pdfs()
-        if len(pdfs) != 1:
-            problems.append(f"{len(pdfs)} PDF files for one run: {pdfs}")
-        elif pdf_lines(pdfs[0]) != want:
-            problems.append(f"the PDF holds {pdf_lines(pdfs[0])}, expected {want}")
+        pdfs = wait_pdfs(2)
+        got = [pdf_lines(pdf) for pdf in pdfs]
+        if got != wants:
+            problems.append(f"the PDF files hold {got}, expected {wants}")
     return problems
 
 
-run_cases([{"name": "two poems printed in one run: one PDF with both", "run": case_two_poems_one_file}],
+run_cases([{"name": "two poems printed in one run: a PDF for each", "run": case_two_poems_two_files}],
           lambda case, folder: case["run"](case, folder), workers=1)

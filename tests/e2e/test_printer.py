@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Key S through a real print scheduler (run by with_cupsd.sh): the poem's bytes reach the
-queue's device as one job per run; a spooler that refuses ends the print command with a bell and
-its notice on row 24, the menu going on, and a later S prints once the queue is back; lines
-already printed in the run are kept, also when the scheduler loses the job (a crash, a deleted
-queue), and a job cancelled on purpose gives its notice and the next S a new job. No line is lost
-or printed twice.
+queue's device as one job per print command, printed while the program runs on; a spooler that
+refuses ends the print command with a bell and its notice on row 24, the menu going on, and a
+later S prints once the queue is back; lines already printed in the run are kept whatever
+happens to the queue or the scheduler afterwards (stopped, rejecting, deleted, a crash). No line
+is lost or printed twice.
 
     with_cupsd.sh test_printer.py PROGRAM REPLAY [idle | restart]
 
-With "idle" (and CUPSD_TIMEOUT=2) the scheduler drops the open job's connection between two
-print commands; with "restart" the scheduler is killed or shut down and started again between
-them, one case at a time.
+With "idle" (and CUPSD_TIMEOUT=2) the scheduler drops idle connections between two print
+commands; with "restart" the scheduler is killed or shut down and started again between them,
+one case at a time.
 """
 
 import os
@@ -67,13 +67,20 @@ class Run:
         self.copy = expected_print(self.screen, self.lines)
         self.printed = 0  # print commands that sent the whole poem
 
-    def press_print(self, key="S"):
-        """Types the print key, then waits for its bell and its lines."""
+    def press_print(self, key="S", out=None):
+        """Types the print key, then waits for its bell and its lines; with out, the queue's
+        device, until the job is printed there, while the program runs on."""
         bells = self.term.bells()
         self.term.keys(key)
         self.term.wait_bells(bells + 1)
         wait_print(self.lines)
         self.printed += 1
+        if out is not None:
+            cups("cupsd_wait_idle")
+            got = printed_lines(printed(out))
+            if got != self.copy * self.printed:
+                return [f"print command {self.printed} is not on paper while the program runs: {got}"]
+        return []
 
     def press_failing_print(self, cause):
         """Types S, which must fail with the cause: two bells (S's, the failure's), the notice, and
@@ -145,7 +152,7 @@ def printing_case(case, folder):
         for step in case["steps"]:
             kind, _, arg = step.partition(" ")
             if kind == "print":
-                run.press_print(arg or "S")
+                problems += run.press_print(arg or "S", out if case.get("at_once") else None)
                 # Rows 2 to 23; row 24 may hold an earlier failure's notice.
                 shown = run.term.screen()
                 if shown.text[1:NOTICE_ROW - 1] != run.screen.text[1:NOTICE_ROW - 1]:
@@ -181,12 +188,11 @@ def refused(name, queue, cause, later=None, **options):
 workers = 7
 if mode == "idle":
     CASES = [
-        {"name": "connection dropped, queue then rejecting jobs: both copies kept", "queue": "droprej",
-         "steps": ["print", "idle", "cups cupsreject {q}", "print"], "undo": "cupsaccept {q}",
-         "copies": 2, "jobs": 1},
-        {"name": "connection dropped, queue then stopped: both copies kept", "queue": "dropstop",
-         "steps": ["print", "idle", "cups cupsdisable {q}", "print"], "undo": "cupsenable {q}",
-         "copies": 2, "jobs": 1},
+        {"name": "idle connections dropped between two prints: both copies, two jobs", "queue": "dropped",
+         "steps": ["print", "idle", "print"], "copies": 2, "jobs": 2},
+        {"name": "idle, then the queue rejecting jobs: the first copy kept, the second refused",
+         "queue": "droprej", "steps": ["print", "idle", "cups cupsreject {q}", "fail Permission denied"],
+         "undo": "cupsaccept {q}", "copies": 1, "jobs": 1},
     ]
 elif mode == "restart":
     # The scheduler is shared by the cases: these run one after the other.
@@ -195,12 +201,12 @@ elif mode == "restart":
         {"name": "scheduler killed and restarted after a first print: both copies kept", "queue": "crash",
          "steps": ["print", "cups cupsd_crash_restart", "print"], "copies": 2},
         {"name": "scheduler restarted gracefully after a first print: both copies kept", "queue": "graceful",
-         "steps": ["print", "cups cupsd_graceful_restart", "print"], "copies": 2, "jobs": 1},
+         "steps": ["print", "cups cupsd_graceful_restart", "print"], "copies": 2, "jobs": 2},
     ]
 else:
     CASES = [
-        {"name": "s and S print the poem, one job", "queue": "print", "steps": ["print s", "print S"],
-         "copies": 2, "jobs": 1},
+        {"name": "s and S print the poem, a job each, each on paper while the program runs",
+         "queue": "print", "steps": ["print s", "print S"], "copies": 2, "jobs": 2, "at_once": True},
         refused("no scheduler running", "nosched", "Device unavailable", server="absent.sock"),
         refused("no default destination", "nodefault", "Device unavailable", lpdest=False),
         refused("default destination unknown", "unknown", "Device unavailable", dest="nosuch"),
@@ -214,15 +220,16 @@ else:
         refused("scheduler never answers", "mute", "Device timeout", mute=True),
         refused("user not allowed on the queue, then allowed", "denied", "Permission denied",
                 setup="lpadmin -p {q} -u deny:$(id -un)", later="lpadmin -p {q} -u allow:all", jobs=1),
-        {"name": "queue stopped after a first print: both copies kept", "queue": "kept",
-         "steps": ["print", "cups cupsdisable {q}", "print"], "undo": "cupsenable {q}", "copies": 2,
-         "jobs": 1},
+        {"name": "queue stopped after a first print: the first copy kept, the second refused",
+         "queue": "kept", "steps": ["print", "cups cupsdisable {q}", "fail Device fault"],
+         "undo": "cupsenable {q}", "copies": 1, "jobs": 1},
         {"name": "queue deleted after a first print, then added again: the first copy kept",
          "queue": "deleted",
-         "steps": ["print", "cups lpadmin -x {q}", "fail Device unavailable",
+         "steps": ["print", "cups cupsd_wait_idle", "cups lpadmin -x {q}", "fail Device unavailable",
                    "cups lpadmin -p {q} -E -v capture:{out}", "print"], "copies": 2},
-        {"name": "job cancelled after a first print: its notice, then a new job", "queue": "cancel",
-         "steps": ["print", "cups cancel -a {q}", "fail cancelled", "print"], "copies": 1},
+        {"name": "every job cancelled after a first print: the next S prints in a job of its own",
+         "queue": "cancel", "steps": ["print", "cups cupsd_wait_idle", "cups cancel -a {q}", "print"],
+         "copies": 2, "jobs": 2},
     ]
 
 run_cases(CASES, printing_case, workers=workers)

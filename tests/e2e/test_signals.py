@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Ctrl-C, SIGTERM and SIGHUP end the program at once wherever it is, also while a large
-vocabulary loads, with status 128 + signal and the terminal as it was found; an open print job is
-finished first, and while the spooler stalls a second Ctrl-C ends the program at once. A crash
-signal leaves the terminal as it was found, and the program dies of it.
+vocabulary loads or the spooler stalls, with status 128 + signal and the terminal as it was found;
+a signal in the middle of a print command leaves printed what it sent, and one after it the whole
+poem. A crash signal leaves the terminal as it was found, and the program dies of it.
 
     test_signals.py PROGRAM REPLAY            (countdown, composing, menu, fatal wait, loading,
                                                crashes)
@@ -52,7 +52,7 @@ def case_signal(case, folder):
     elif state == "fatal wait":
         files = good_files()
         files["Parole"] = None
-    if state in ("printing", "open job"):
+    if state in ("printing", "after print"):
         queue = "q" + case["queue"]
         out = add_queue(queue)
         env = {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"]}
@@ -76,7 +76,7 @@ def case_signal(case, folder):
             term.keys(" ")
             screen = wait_poem(term, 20)
             lines = poem_problems(screen)[1]
-            if state == "open job":
+            if state == "after print":
                 bells = term.bells()
                 term.keys("S")
                 term.wait_bells(bells + 1)
@@ -100,15 +100,15 @@ def case_signal(case, folder):
                 problems.append("nothing of the program's screen was left behind")
         else:
             problems += screen_left_problems(term, shown, unstable={"countdown": (9,), "menu": (1,),
-                                                                     "open job": (1,), "printing": (1,)}.get(state, ()))
+                                                                     "after print": (1,), "printing": (1,)}.get(state, ()))
         if out is not None:
             cups("cupsd_wait_idle")
             got = printed_lines(printed(out))
             want = expected_print(screen, lines)
             # A signal in the middle of the print command ends it at once: what was sent up to
-            # then is printed, nothing else. With the job already open, all of it.
-            if got != want[:len(got)] or (state == "open job" and got != want):
-                problems.append(f"printed {got}, expected {want if state == 'open job' else 'a beginning of it'}")
+            # then is printed, nothing else. After the command, all of it.
+            if got != want[:len(got)] or (state == "after print" and got != want):
+                problems.append(f"printed {got}, expected {want if state == 'after print' else 'a beginning of it'}")
     return problems
 
 
@@ -173,11 +173,15 @@ def case_signal_while_loading(case, folder):
 
 class StallingProxy:
     """A go-between on a local TCP port for the print scheduler's socket, which passes every byte
-    on until it is told to stall: from then on it passes nothing, and keeps the connections open,
-    like a spooler that accepts and never answers."""
+    on until it is told to stall, or, with at_document_end, until the client sends the end of a
+    chunked document (which it keeps): from then on it passes nothing, and keeps the connections
+    open, like a spooler that accepts and never answers."""
 
-    def __init__(self, target):
+    DOCUMENT_END = b"\r\n0\r\n\r\n"
+
+    def __init__(self, target, at_document_end=False):
         self.target = target
+        self.at_document_end = at_document_end
         self.stalled = threading.Event()
         self.closing = threading.Event()
         self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -186,6 +190,8 @@ class StallingProxy:
         self.server.settimeout(0.2)
         self.port = self.server.getsockname()[1]
         self.sockets = []
+        self.clients = []
+        self.tails = {}  # the last bytes each client sent
         threading.Thread(target=self.accept, daemon=True).start()
 
     def accept(self):
@@ -199,6 +205,7 @@ class StallingProxy:
             upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             upstream.connect(self.target)
             self.sockets += [client, upstream]
+            self.clients.append(client)
             for a, b in ((client, upstream), (upstream, client)):
                 threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
 
@@ -216,6 +223,12 @@ class StallingProxy:
                 return
             if not data:
                 return
+            if self.at_document_end and source in self.clients:
+                # The end may come apart from the chunk before it.
+                window = self.tails.get(source, b"") + data
+                self.tails[source] = window[-len(self.DOCUMENT_END):]
+                if self.DOCUMENT_END in window:
+                    self.stalled.set()
             if self.stalled.is_set():
                 continue  # what comes once stalled never gets through
             try:
@@ -234,39 +247,47 @@ class StallingProxy:
 
 def case_stalled_spooler(case, folder):
     """The spooler stalls. During the print command, its first request included, one Ctrl-C ends
-    the program at once; once the job is open, the first Ctrl-C's end waits for the spooler to
-    finish the job, and a second Ctrl-C ends the program at once, its terminal restored. After
-    key 2 the wait for the spooler is said on standard error after a second, and Ctrl-C ends it
-    at once."""
+    the program at once. A job whose end goes unanswered, for the request's 10 s or up to a
+    Ctrl-C, keeps its lines for the end of the run, where the wait for the spooler is said on
+    standard error after a second, and Ctrl-C ends it at once, saying that the lines did not
+    reach the printer."""
     queue = "q" + case["queue"]
     add_queue(queue)
-    proxy = StallingProxy(os.environ["CUPS_SERVER"])
+    proxy = StallingProxy(os.environ["CUPS_SERVER"], at_document_end=case["stall"] != "print command")
     env = {"LPDEST": queue, "CUPS_SERVER": f"127.0.0.1:{proxy.port}"}
     problems = []
     try:
         with on_first_poem(program, folder, "stall", env=env) as (term, poem):
-            lines = poem_problems(poem)[1]
-            if case["stall"] in ("job open", "end"):
-                bells = term.bells()
-                term.keys("S")
-                term.wait_bells(bells + 1)
-                wait_print(lines)
-            proxy.stalled.set()
             if case["stall"] == "print command":
+                proxy.stalled.set()
                 term.keys("S")
                 time.sleep(0.5)  # the print command waits for the spooler's first answer
+            else:
+                term.keys("S")
+                if not proxy.stalled.wait(10):
+                    return ["the print command never ended its document"]
             if case["stall"] == "end":
+                # The job's end goes unanswered for the request's 10 s: the command's notice.
+                try:
+                    term.wait_text("LA STAMPANTE NON RISPONDE", 15)
+                except AssertionError as error:
+                    return [str(error)]
                 term.keys("2")
                 try:
                     term.wait_text(WAITING_FOR_SPOOLER, 5)
                 except AssertionError as error:
                     problems.append(str(error))
-            term.key("C-c")
-            if case["stall"] == "job open":
-                time.sleep(0.5)
-                if term.status() is not None:
-                    problems.append(f"the program ended (status {term.status()}) without finishing the open job")
+            if case["stall"] == "job's end":
+                # The first Ctrl-C cuts the command's wait, and the end takes the job's lines
+                # again: it waits for the spooler, and says so.
                 term.key("C-c")
+                try:
+                    term.wait_text(WAITING_FOR_SPOOLER, 5)
+                except AssertionError as error:
+                    problems.append(str(error))
+                if term.status() is not None:
+                    problems.append(f"the program ended (status {term.status()}) without trying the lines again")
+            term.key("C-c")
             sent = time.time()
             status = term.wait_exit(10)
             seconds = time.time() - sent
@@ -276,10 +297,10 @@ def case_stalled_spooler(case, folder):
             # restarted wait of libcups (a second) stays well beyond it.
             if seconds > 0.5:
                 problems.append(f"the program took {seconds:.2f} s to end after the last Ctrl-C")
-            # While the open job is finished the terminal is already given back, so it echoes the
-            # Ctrl-C that comes then itself.
+            # While the kept lines are sent at the end the terminal is already given back, so it
+            # echoes the Ctrl-C that comes then itself.
             problems += term.clean_terminal_problems(echoed="^C" if case["stall"] != "print command" else "")
-            if case["stall"] == "end" and not any(NOT_FINISHED in row for row in term.screen().text):
+            if case["stall"] != "print command" and not any(NOT_FINISHED in row for row in term.screen().text):
                 problems.append("standard error does not say that the job was not finished:\n" + term.screen().dump())
     finally:
         proxy.close()
@@ -328,10 +349,10 @@ def case_signal_output_stopped(case, folder):
 
 CASES = []
 if printing:
-    STATES = ["printing", "open job"]
-    for stall in ("print command", "job open", "end"):
+    STATES = ["printing", "after print"]
+    for stall in ("print command", "job's end", "end"):
         CASES.append({"name": f"stalled spooler during the {stall}", "run": case_stalled_spooler,
-                      "stall": stall, "queue": stall.replace(" ", "")})
+                      "stall": stall, "queue": stall.replace(" ", "").replace("'", "")})
 else:
     STATES = ["countdown", "composing", "menu", "fatal wait"]  # "composing": see case_signal
     for name, sig in SIGNALS:

@@ -4,7 +4,7 @@ every one ends in its report (or, where the files are still valid, in a poem), n
 the terminal comes back clean. A vocabulary full of escape sequences and control bytes shows
 their glyphs and never sends one of its bytes raw to the terminal.
 
-    test_vocabulary.py PROGRAM REPLAY
+    test_vocabulary.py PROGRAM REPLAY FIFO_SWAP_LIBRARY
 """
 
 import os
@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vm_e2e import *  # noqa: E402,F403
 
 program, replay = main_args()
+fifo_swap = os.path.abspath(sys.argv[3])
 G = good_files()
 IPEOF = "Input past end of file"
 ROOT = os.geteuid() == 0
@@ -271,9 +272,9 @@ def case_latin1(case, folder):
 # --- Memory that runs out ------------------------------------------------------------------------
 
 # The address space the runs may take: several times what a run takes (7 MB), and less than the
-# one phrase of 24 MB below needs while it grows.
-ADDRESS_SPACE = 40 << 20
-GIANT_PHRASE = b"A" * (24 << 20)
+# one phrase of 15 MB below needs while it grows, as it is read (a file of up to 16 MiB is read).
+ADDRESS_SPACE = 28 << 20
+GIANT_PHRASE = b"A" * (15 << 20)
 
 
 def sanitized(binary):
@@ -311,6 +312,11 @@ def case_out_of_memory(case, folder):
 
 
 # --- What standard error tells after the end ----------------------------------------------------
+
+def sparse_parole2(folder):
+    with open(os.path.join(folder, "DATI", "Parole2"), "r+b") as f:
+        f.truncate(1 << 40)
+
 
 # The folder that a test build reads when the current folder has no DATI, beside the program.
 NOT_INSTALLED = os.path.join(os.path.dirname(os.path.abspath(program)), "no-installed-vocabulary")
@@ -368,6 +374,14 @@ STDERR_CASES = [
             "(Too few rhymes)\n" + CHECK},
     {"name": "stderr: entries the screen shows wrongly", "files": ODD_FILES, "end": "poem", "err": ODD_LINE},
     {"name": "stderr: the shipped kind of vocabulary says nothing", "files": files(), "end": "poem", "err": ""},
+    # Read, it would take an hour: it is refused before its first byte.
+    {"name": "stderr: a sparse Parole2 of a terabyte", "files": files(), "setup": sparse_parole2, "end": "fatal",
+     "err": "versimacchinatore: DATI/Parole2: file non leggibile (Path/File access error); il file supera i "
+            "16 MiB, molto più di quanto un vocabolario possa contenere\n" + CHECK},
+    # A FIFO swapped in between a check of the name and the open would hold the open up for ever.
+    {"name": "stderr: a FIFO swapped in for Frasi as it is opened", "files": files(), "end": "fatal",
+     "env": {"LD_PRELOAD": fifo_swap, "VM_FIFO_SWAP": "DATI/Frasi", "ASAN_OPTIONS": "verify_asan_link_order=0"},
+     "err": "versimacchinatore: DATI/Frasi: file non leggibile (Path/File access error); non è un file\n" + CHECK},
 ]
 
 
@@ -378,7 +392,8 @@ def case_stderr(case, folder):
         write_dati(folder, case["files"])
     if "setup" in case:
         case["setup"](folder)
-    env = dict(PTY_ENV, LANG=case.get("locale", "C.UTF-8"), LC_ALL=case.get("locale", "C.UTF-8"))
+    env = dict(PTY_ENV, LANG=case.get("locale", "C.UTF-8"), LC_ALL=case.get("locale", "C.UTF-8"),
+               **case.get("env", {}))
     err_path = os.path.join(folder, "stderr.txt")
     problems = []
     with open(err_path, "wb") as err, on_pty(program, folder, files=False, env=env, stderr=err) as run:

@@ -296,6 +296,7 @@ class Term:
 
     def __init__(self, program, folder, name, env=None, width=COLUMNS, height=ROWS, term="tmux-256color"):
         number = next(Term.numbers)
+        self.height = height
         self.socket = f"vm-e2e-{os.getpid()}-{number}-{re.sub('[^a-z0-9]', '', name.lower())[:20]}"
         self.folder = folder
         script = os.path.join(folder, "run.sh")
@@ -457,6 +458,10 @@ class Term:
         modes = self.modes()
         if modes != "alt=0 cursor=1 keypad=0 keypadcursor=0 insert=0 origin=0 wrap=1":
             problems.append(f"terminal modes left {modes}")
+        # The whole window scrolls, as it did before the program.
+        region = self.tmux("display", "-p", "-t", "vm", "#{scroll_region_upper} #{scroll_region_lower}").strip()
+        if region != f"0 {self.height - 1}":
+            problems.append(f"scroll region left as rows {region} of 0 {self.height - 1}")
         # The shell's AFTER must come out in the default colours, on a line of its own.
         deadline = time.time() + 5
         while "AFTER" not in self.raw() and time.time() < deadline:
@@ -555,11 +560,13 @@ class PtyRun:
     comes: proc, and master, the keyboard and screen side (None once closed). stderr: where its
     standard error goes."""
 
-    def __init__(self, program, folder, env=PTY_ENV, stderr=subprocess.DEVNULL):
+    def __init__(self, program, folder, env=PTY_ENV, stderr=subprocess.DEVNULL, blocked=()):
         self.master, slave = os.openpty()
         os.set_blocking(self.master, False)
+        # blocked: the signals the program's parent holds back, which the program inherits.
+        block = (lambda: signal.pthread_sigmask(signal.SIG_BLOCK, blocked)) if blocked else None
         self.proc = subprocess.Popen([program], cwd=folder, stdin=slave, stdout=slave, stderr=stderr,
-                                     env=env, start_new_session=True)
+                                     env=env, start_new_session=True, preexec_fn=block)
         os.close(slave)
 
     def close_keyboard(self):
