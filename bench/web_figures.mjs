@@ -23,11 +23,14 @@ const AFTER_LOAD = ["sw.js", "manifest.webmanifest"];
 // page was read, the program's fetch started by a preload), and of the page before it put off
 // its own work until the program waits (the contrast choice read and the grid focused before the
 // program started, the service worker registered before its first poll had ended, every row's
-// spans made anew, the whole page laid out again at each screen).
+// spans made anew, the whole page laid out again at each screen); and the size and title's time of
+// the page before its commands were buttons on every device and its reading view the whole
+// screen's text (measured on this machine in turn with the new one).
 const BEFORE = { size: "78.3 KB", title: "70 to 98 ms" };
 const FIRST_ROUND = { size: "74.2 KB", title: "100 to 116 ms" };
 const SECOND_ROUND = { size: "49.2 KB", title: "133 to 142 ms" };
 const THIRD_ROUND = { title: "78 to 109 ms" };
+const FOURTH_ROUND = { size: "37.3 KB", title: "39 to 43 ms" };
 const LOADS = 15;
 const PACE_SECONDS = 8;
 
@@ -53,7 +56,7 @@ const gzipped = (file) => gzipSync(readFileSync(path.join(folder, file)), { leve
 const sizes = PAGE_FILES.map(gzipped);
 for (const [i, file] of PAGE_FILES.entries()) console.log(`gzip ${file}: ${sizes[i]} bytes`);
 for (const file of AFTER_LOAD) console.log(`gzip ${file}: ${gzipped(file)} bytes, fetched after the page has loaded`);
-figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: ${BEFORE.size}; with the reading view, before the size work: ${FIRST_ROUND.size}; with exception handlers: ${SECOND_ROUND.size})`,
+figure(`browser page: transfer size, gzip -9 of html + js + css + wasm (before: ${BEFORE.size}; with the reading view, before the size work: ${FIRST_ROUND.size}; with exception handlers: ${SECOND_ROUND.size}; with the commands on touch screens only: ${FOURTH_ROUND.size})`,
   (sizes.reduce((a, b) => a + b) / 1000).toFixed(1), "KB", undefined, 40);
 
 const server = await servePage(folder);
@@ -118,7 +121,7 @@ WebAssembly.compileStreaming(fetch("versimacchinatore.wasm")).then(() => setTime
     await leastServer.close();
     rmSync(least, { recursive: true, force: true });
   }
-  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title}; with the page's own work before the program's first wait: ${THIRD_ROUND.title})`,
+  figure(`browser page: navigation to the title screen drawn, median of fresh loads (before: ${BEFORE.title}; with the reading view, before the size work: ${FIRST_ROUND.title}; with the page's scripts and style sheet in files of their own: ${SECOND_ROUND.title}; with the page's own work before the program's first wait: ${THIRD_ROUND.title}; with the commands on touch screens only: ${FOURTH_ROUND.title})`,
     median(titles).toFixed(1), "ms", undefined, 60);
 
   const { tab } = await openPage(browser, server.url, watchPage);

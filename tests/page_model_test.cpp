@@ -1,6 +1,6 @@
 // What the browser page shows, without a browser: screen rows as runs of one colour, the print
-// area's text, the keys of typed characters and of the page's codes, the page's table of key
-// codes, and what a screen reader is told at each poll.
+// area's text, the keys of typed characters and of the page's codes, the page's table, the
+// clock's reading of the page's local time, and what a screen reader is told.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -143,18 +143,35 @@ TEST(KeyOfPageCode, GivesCodeZeroAndTheScanCodeOfAKeyWithoutACharacter) {
     for (const Case& c : cases) EXPECT_EQ(keyOfPageCode(c.code), c.key) << c.name;
 }
 
-// The page's tests read the same table to type keys with: the program sends the codes that
-// the keys are given on the terminal.
-TEST(PageKeyTable, IsTheTableThePagesTestsTypeWith) {
-    std::ifstream file(VM_SOURCE_DIR "/tests/web/key_table.json");
-    ASSERT_TRUE(file) << "tests/web/key_table.json";
+// The page's tests read the same table to type keys with: the program sends the screen's rows
+// and the codes that the keys are given on the terminal.
+TEST(PageTable, IsTheTableThePagesTestsTypeWith) {
+    std::ifstream file(VM_SOURCE_DIR "/tests/web/page_table.json");
+    ASSERT_TRUE(file) << "tests/web/page_table.json";
     std::stringstream text;
     text << file.rdbuf();
     std::string expected;
     for (char c : text.str()) {
         if (c != ' ' && c != '\n') expected += c;
     }
-    EXPECT_EQ(pageKeyTable(), expected);
+    EXPECT_EQ(pageTable(), expected);
+}
+
+TEST(ClockOfLocalTime, CountsHundredthsFromMidnight) {
+    struct Case {
+        const char* name;
+        int hour, minute, second, millisecond;
+        std::int32_t reading;
+    };
+    const Case cases[] = {
+        {"midnight", 0, 0, 0, 0, 0},
+        {"a millisecond short of a hundredth", 0, 0, 0, 9, 0},
+        {"noon and a hundredth", 12, 0, 0, 10, 4'320'001},
+        {"the day's last hundredth", 23, 59, 59, 999, kHundredthsPerDay - 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clockOfLocalTime(c.hour, c.minute, c.second, c.millisecond), c.reading) << c.name;
+    }
 }
 
 Grid gridWith(std::initializer_list<std::pair<int, Row>> rows) {
@@ -164,32 +181,64 @@ Grid gridWith(std::initializer_list<std::pair<int, Row>> rows) {
     return grid;
 }
 
-TEST(Announcer, TellsWhatWasWrittenBetweenTwoPollsWhenItIsMoreThanOneRow) {
-    Announcer announcer;
-    const Row menuFirst = rowWith({{29, "1 - Nuova Poesia", 15}});
-    const Row menuSecond = rowWith({{29, "2 - Termina", 15}});
-    const Row line = rowWith({{11, "PRIMO VERSO,", 7}});
-    const Row lineInColour = rowWith({{11, "PRIMO VERSO,", 12}});
-    const Row lastLine = rowWith({{11, "SECONDO.", 7}});
+// What is told at each look, over the screens of a run: each step is the screens the page shows
+// since the last look (the last of them stands at the look), and the text told then.
+TEST(Announcer, TellsEachNewScreenWhole) {
+    const Row blank = rowWith({});
+    const Row title = rowWith({{20, "* V E R S I M A C C H I N A T O R E *", 10}});
+    const Row prompt = rowWith({{10, "scada il tempo!", 4}, {29, " 5.0 sec.", 12}});
+    const Row promptLater = rowWith({{10, "scada il tempo!", 4}, {29, " 4.9 sec.", 12}});
+    const Row confirmation = rowWith({{26, "PROFESSIONAL MODE INSERITO!", 12}});
+    const Row composing = rowWith({{1, " 0 / 2   Tempo:    0.0 sec ", 7}, {29, "* VERSIMACCHINATORE *", 7}});
+    const Row menu = rowWith({{1, " 2 / 2   Tempo:    0.0 sec ", 7}, {29, "1 - Nuova Poesia", 7}});
+    const Row menuTurned = rowWith({{1, " 2 / 2   Tempo:    0.0 sec ", 7}, {29, "2 - Termina", 7}});
+    const Row first = rowWith({{11, "IL GATTO DORME,", 7}});
+    const Row firstInColour = rowWith({{11, "IL GATTO DORME,", 12}});
+    const Row second = rowWith({{11, "IL CANE ABBAIA.", 7}});
+    const Row third = rowWith({{11, "IL TOPO SCAPPA!", 7}});
+    const Row report = rowWith({{1, "File not found in module 2", 7}});
+    const Row hitAnyKey = rowWith({{1, "Hit any key to return to system", 7}});
 
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({})), "") << "a blank screen";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {3, line}, {4, lastLine}})),
-              "PRIMO VERSO,\nSECONDO.")
-        << "a finished poem, rows in order, blanks at their ends left out, the status line too";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {3, line}, {4, lastLine}})),
-              "")
-        << "the same screen again";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuSecond}, {3, line}, {4, lastLine}})),
-              "")
-        << "only the rotating menu changed";
-    EXPECT_EQ(announcementAtPoll(announcer,
-                                 gridWith({{1, menuSecond}, {3, lineInColour}, {4, lastLine}})),
-              "")
-        << "the poem redrawn in other colours";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuFirst}, {4, line}})), "PRIMO VERSO,")
-        << "rows that became blank are left out of what is told";
-    EXPECT_EQ(announcementAtPoll(announcer, gridWith({{1, menuSecond}, {4, lastLine}})), "")
-        << "the status line and a single row changed";
+    struct Step {
+        const char* name;
+        std::vector<Grid> shown;
+        std::string told;
+    };
+    const Step steps[] = {
+        {"the title", {gridWith({}), gridWith({{2, title}, {9, prompt}})},
+         "* V E R S I M A C C H I N A T O R E *\nscada il tempo!" + blanks(5) + "5.0 sec."},
+        {"the countdown, one row changing by itself", {gridWith({{2, title}, {9, promptLater}})}, ""},
+        {"the countdown over and the confirmation held",
+         {gridWith({{2, title}, {9, blank}}), gridWith({{2, title}, {11, confirmation}})},
+         "* V E R S I M A C C H I N A T O R E *\nPROFESSIONAL MODE INSERITO!"},
+        {"the first poem, its menu",
+         {gridWith({}), gridWith({{1, composing}, {3, first}, {4, second}}),
+          gridWith({{1, menu}, {3, first}, {4, second}})},
+         "IL GATTO DORME,\nIL CANE ABBAIA."},
+        {"the menu turned", {gridWith({{1, menuTurned}, {3, first}, {4, second}})}, ""},
+        {"the poem redrawn in colour", {gridWith({{1, menuTurned}, {3, firstInColour}, {4, second}})},
+         ""},
+        {"a poem of one line after one of two",
+         {gridWith({{1, composing}, {3, third}, {4, second}}),
+          gridWith({{1, composing}, {3, third}, {4, blank}}), gridWith({{1, menu}, {3, third}})},
+         "IL TOPO SCAPPA!"},
+        {"another poem of one line, the status line at the look as it was at the last",
+         {gridWith({{1, composing}, {3, third}}), gridWith({{1, composing}, {3, first}}),
+          gridWith({{1, menu}, {3, first}})},
+         "IL GATTO DORME,"},
+        {"a poem of two lines whose first is the same, told whole",
+         {gridWith({{1, composing}, {3, first}, {4, second}}), gridWith({{1, menu}, {3, first}, {4, second}})},
+         "IL GATTO DORME,\nIL CANE ABBAIA."},
+        {"the fatal report below the poem",
+         {gridWith({{1, menu}, {3, first}, {4, second}, {6, report}, {8, hitAnyKey}})},
+         "IL GATTO DORME,\nIL CANE ABBAIA.\nFile not found in module 2\n"
+         "Hit any key to return to system"},
+    };
+    Announcer announcer;
+    for (const Step& step : steps) {
+        for (const Grid& grid : step.shown) noteShown(announcer, grid);
+        EXPECT_EQ(announcementAtPoll(announcer, step.shown.back()), step.told) << step.name;
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr double kPollWaitMs = static_cast<double>(kPollTime.count());
 constexpr long kScriptedPollsPerYield = 500;  // a scripted run lets the page draw this often
 // The page script's side of the devices, reached through the module's "page" object; every
 // call is listed, with what it takes and when it is made, in page_calls.md.
-EM_JS(void, pageKeys, (const char* table), { Module.page.keyTable(UTF8ToString(table)); });
+EM_JS(void, pageSendTable, (const char* table), { Module.page.table(UTF8ToString(table)); });
 EM_JS(void, pageDrawRow,
       (int row, const char* text, const int* cells, const int* colours, int runs), {
           Module.page.drawRow(row, UTF8ToString(text),
@@ -33,10 +33,11 @@ EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
 EM_JS(void, pageDropKeys, (), { Module.page.dropKeys(); });
 // Resolves when a key is typed or after the time (never, for a negative time).
 EM_ASYNC_JS(void, pageWaitForKey, (double ms), { await Module.page.waitForKey(ms); });
-EM_JS(int, pageClock, (), { return Module.page.clockHundredths(); });
+// The local time of day's hours, minutes, seconds and milliseconds, into parts[0] to parts[3].
+EM_JS(void, pageLocalTime, (int* parts), { HEAP32.set(Module.page.localTime(), parts >> 2); });
 EM_JS(void, pageShowPrint, (const char* text), { Module.page.showPrint(UTF8ToString(text)); });
 EM_JS(void, pageOfferPrint, (), { Module.page.offerPrint(); });
-EM_JS(void, pageShowText, (const char* text), { Module.page.showText(UTF8ToString(text)); });
+EM_JS(void, pageTellScreen, (const char* text), { Module.page.tellScreen(UTF8ToString(text)); });
 EM_JS(void, pageModes, (int professional, int automatic, int colour),
       { Module.page.modes(professional, automatic, colour); });
 EM_JS(void, pageCounts, (double polls, double bells), { Module.page.counts(polls, bells); });
@@ -46,7 +47,7 @@ EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
 
 BrowserDevices::BrowserDevices(std::optional<ReplayScript> script) {
     if (script) script_.emplace(std::move(*script));
-    pageKeys(pageKeyTable().c_str());
+    pageSendTable(pageTable().c_str());
 }
 
 void BrowserDevices::watchModes(ModeFlagsRead flags) {
@@ -81,6 +82,7 @@ void BrowserDevices::show(const Grid& grid) {
     }
     drawn_ = grid;
     drawnOnce_ = true;
+    noteShown(announcer_, grid);
     // The menu goes on after a print command: the print dialog may open.
     if (printing_) printerRelease();
 }
@@ -88,9 +90,10 @@ void BrowserDevices::show(const Grid& grid) {
 std::string BrowserDevices::takeTypedKey() { return keyOfPageCode(pageTakeKey()); }
 
 void BrowserDevices::announce(const Grid& grid) {
-    std::string text = announcementAtPoll(announcer_, grid);
-    if (!text.empty()) pageShowText(text.c_str());
+    // The modes first: the page tells the countdown's result with the screen that follows it.
     tellModes();
+    std::string text = announcementAtPoll(announcer_, grid);
+    if (!text.empty()) pageTellScreen(text.c_str());
 }
 
 bool BrowserDevices::counted(long pollsBefore) {
@@ -167,10 +170,14 @@ void BrowserDevices::bell() {
 
 std::int32_t BrowserDevices::clockHundredths() {
     if (script_) return script_->clockHundredths();
-    return pageClock();
+    int parts[4] = {};
+    pageLocalTime(parts);
+    return clockOfLocalTime(parts[0], parts[1], parts[2], parts[3]);
 }
 
 void BrowserDevices::holdScreen(int milliseconds) {
+    // The screen held is one to read: the professional mode's confirmation.
+    announce(drawn_);
     if (!script_) emscripten_sleep(static_cast<unsigned>(milliseconds));
 }
 

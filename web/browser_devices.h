@@ -36,7 +36,8 @@ public:
     long pollsUntilClockMoves(std::int32_t hundredths) override;
     void bell() override;
     std::int32_t clockHundredths() override;
-    // The page waits, its key events queued meanwhile; a scripted run does not.
+    // The page waits, its key events queued meanwhile, with the screen held told when it is a new
+    // one; a scripted run does not wait.
     void holdScreen(int milliseconds) override;
     void awaitKeyAfterFatal() override;
     // The page cannot end a run: the program always runs to its end.
@@ -51,7 +52,7 @@ public:
     [[noreturn]] void finishHere(int exitStatus);
 
 private:
-    // Tells the page the screen's text to read, when a new one stands, and the modes.
+    // Tells the page the screen's text to read, when a new screen stands, and the modes.
     void announce(const Grid& grid);
     void tellModes();
     // The key typed longest ago, "" when none waits.

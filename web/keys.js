@@ -8,10 +8,11 @@ globalThis.versimacchinatoreKeys = (() => {
   // screen and the developer tools.
   const BROWSER_KEYS = new Set(["F5", "F11", "F12"]);
 
-  // The program's table, as it sends it: noCharacter, the code of a key without a character
-  // (which it takes as code 0 then 0), to which a PC scan code is added; named, the scan codes
-  // of the keys without a character by the browser's names for them; control, the codes of
-  // Enter, Escape and Backspace; alt, the scan codes of Alt with a letter, digit, "-" or "=".
+  // The program's table, as it sends it: rows, the screen's rows (for page.js); noCharacter, the
+  // code of a key without a character (which it takes as code 0 then 0), to which a PC scan code
+  // is added; named, the scan codes of the keys without a character by the browser's names for
+  // them; control, the codes of Enter, Escape and Backspace; alt, the scan codes of Alt with a
+  // letter, digit, "-" or "=".
   function readTable(text) {
     const table = JSON.parse(text);
     for (const part of ["named", "control", "alt"]) table[part] = new Map(Object.entries(table[part]));

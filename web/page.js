@@ -1,19 +1,21 @@
 // The page around the program: it takes the program and the vocabulary that boot.js asked for
 // (and fetches again a vocabulary file that did not come), draws the screen rows the program
-// sends, shows the screen's text again for reading and for screen readers, turns key events
-// into the program's keys, rings the bell, fills the print area and, when the program has
-// ended, offers to start it again. The program itself, in WebAssembly, calls the methods of
-// the page object made here (page_calls.md beside this file lists them).
+// sends, shows the screen's text again for reading, tells screen readers each new screen, turns
+// key events and the command buttons into the program's keys, rings the bell, fills the print
+// area and, when the program has ended, offers to start it again. The program itself, in
+// WebAssembly, calls the methods of the page object made here (page_calls.md beside this file
+// lists them).
 "use strict";
 
 (() => {
-  const ROWS = 25;
   // The class that draws each of the 16 colours.
   const COLOUR_CLASSES = Array.from({ length: 16 }, (_, colour) => "c" + colour);
   // The vocabulary's names, and what boot.js started at the top of the page: the vocabulary's
   // responses and the program's compilation.
   const { vocabulary: VOCABULARY, responses: FIRST_RESPONSES, program: FIRST_PROGRAM } = globalThis.versimacchinatoreBoot;
-  // The address's options, with the replay runner's meanings; any of them makes a scripted run.
+  // The address's options: the replay runner's, but for its printer file (the page has no
+  // files), with their meanings there; any of them makes a scripted run. (The page needs them
+  // before the program starts; a test checks them against the runner's own list.)
   const OPTIONS = ["clock", "tick", "key", "max-polls"];
   const BELL_HERTZ = 880;
   const BELL_SECONDS = 0.12;
@@ -23,34 +25,43 @@
     { name: "colour", label: "Colore", announced: "Modo colore" },
   ];
   const CONTRAST_KEY = "versimacchinatore-contrast";
+  // What the line under the grid says while the title's countdown runs, any key then switching
+  // professional mode on (a command button too, which is a key), and once it has run out.
+  const COUNTDOWN_NOTE = "Premi o tocca un tasto qualsiasi per inserire il modo professionale.";
+  const COUNTDOWN_INSERTED = "Modo professionale inserito.";
+  const COUNTDOWN_TIMED_OUT = "Tempo scaduto: modo professionale non inserito.";
   const { readTable, keyCode, leftToBrowser } = globalThis.versimacchinatoreKeys;
 
   const element = (id) => document.getElementById(id);
   const screen = element("screen");
   const rowsBox = element("rows");
-  const rows = Array.from({ length: ROWS }, () => {
-    const row = document.createElement("div");
-    row.className = "row";
-    rowsBox.append(row);
-    return row;
-  });
+  const textBox = element("text");
+  // The screen's rows, and each row's text again in the reading view: made when the program
+  // sends its table, which names how many.
+  let rows = [];
+  let textRows = [];
   const note = element("note");
   const fault = element("fault");
   const end = element("end");
   const endText = element("end-text");
   const restart = element("restart");
   const keyButtons = element("keys");
+  const commandButtons = keyButtons.querySelectorAll("button");
   const modeButtons = keyButtons.querySelectorAll("[data-mode]");
+  // The grid's description names the commands as their buttons do.
+  element("commands").textContent = `Comandi: ${[...commandButtons].map((button) => button.textContent).join(", ")}.`;
+  const reading = element("reading");
   const modesLine = element("modes");
-  const poemView = element("poem");
   const printHead = element("print-head");
   const printArea = element("print");
+  const told = element("told");
   const announcer = element("announce");
   const contrast = element("contrast");
 
   // What the page tells about the run: loading, running, ended, refused or failed; the exit status,
-  // the key polls made and the bells sounded.
-  const status = { state: "loading", exitStatus: null, polls: 0, bells: 0 };
+  // the key polls made, the bells sounded, and whether the program waits for a key with no end
+  // (the fatal report's wait).
+  const status = { state: "loading", exitStatus: null, polls: 0, bells: 0, keyAwaited: false };
   globalThis.versimacchinatore = status;
 
   const query = new URLSearchParams(location.search);
@@ -89,10 +100,47 @@
     }
   });
 
+  const paragraphs = (lines) => lines.map((line) => {
+    const paragraph = document.createElement("p");
+    paragraph.textContent = line;
+    return paragraph;
+  });
+
   function say(text) {
+    announcer.replaceChildren(...paragraphs([text]));
+  }
+
+  // The line under the grid: a note, or nothing.
+  function showNote(text) {
+    note.textContent = text;
+    note.hidden = text === "";
+  }
+
+  // A row's text in the reading view: a paragraph, hidden while the row is blank.
+  function textLine(text) {
     const line = document.createElement("p");
     line.textContent = text;
-    announcer.replaceChildren(line);
+    line.hidden = text === "";
+    return line;
+  }
+
+  // The screen's rows, count of them, blank, and their text in the reading view.
+  function makeRows(count) {
+    rows = Array.from({ length: count }, () => {
+      const row = document.createElement("div");
+      row.className = "row";
+      return row;
+    });
+    rowsBox.replaceChildren(...rows);
+    textRows = rows.map(() => textLine(""));
+    textBox.replaceChildren(...textRows);
+  }
+
+  // A new screen is read from its beginning: where the reading view is shown and the reader has
+  // scrolled past its top, the page goes back to it.
+  function readFromTop() {
+    if (scrollY === 0 || reading.offsetWidth <= 1) return;
+    if (reading.getBoundingClientRect().top < 0) reading.scrollIntoView();
   }
 
   let audio = null;  // made at the first key, as browsers allow sound only after one
@@ -103,7 +151,7 @@
   let compiled = null;    // the program, compiled once
   let vocabulary = null;  // the vocabulary files' bytes by name, null for a file that did not come
   let run = null;         // the running program's run, null when none runs
-  let keyTable = null;    // the program's key codes, from its first start
+  let keyTable = null;    // the program's table (its key codes), from its first start
 
   // One run of the program: the page object whose methods it calls (page_calls.md lists them),
   // and typed, which queues a key's code for it.
@@ -112,6 +160,7 @@
     let wake = null;      // ends the program's wait for a key
     let printing = false; // a print dialog is waiting to open
     let modes = null;     // the modes as last told, by name
+    let screensTold = 0;  // screens told to screen readers; the first is the title
     let afterWait = [];   // work left for when the program's wait ends, each in a task of its own
 
     // Work that can wait: done once the program's present or next wait for a key has ended and
@@ -124,8 +173,10 @@
       afterWait = [];
     }
 
+    // A key for the program; the note of the title's countdown has then been read.
     function typed(code) {
       keys.push(code);
+      if (!scripted) showNote("");
       if (wake) wake();
     }
 
@@ -135,12 +186,22 @@
         const i = VOCABULARY.indexOf(name);
         return i < 0 ? null : vocabulary[i];
       },
-      keyTable(text) {
+      table(text) {
         keyTable = readTable(text);
+        makeRows(keyTable.rows);
       },
       // The row's runs go into the spans it has, one each, changed only where they differ; spans
-      // are added or taken away only when the count of runs changes.
+      // are added or taken away only when the count of runs changes. The reading view shows the
+      // row's text without the blanks at its ends (every other glyph stays), and no row that is
+      // blank; a row whose text changed is a new paragraph in place of the old, which is new
+      // text to read rather than text that has moved.
       drawRow(row, text, cells, colours) {
+        const shown = text.replace(/^ +| +$/g, "");
+        if (textRows[row].textContent !== shown) {
+          const line = textLine(shown);
+          textRows[row].replaceWith(line);
+          textRows[row] = line;
+        }
         const box = rows[row];
         let span = box.firstElementChild;
         let at = 0;
@@ -184,19 +245,20 @@
         }
         return new Promise((resolve) => {
           const timer = ms >= 0 ? setTimeout(done, ms) : null;
+          status.keyAwaited = timer === null;
           function done() {
             clearTimeout(timer);
             wake = null;
+            status.keyAwaited = false;
             resolve();
             waited();
           }
           wake = done;
         });
       },
-      clockHundredths() {
+      localTime() {
         const now = new Date();
-        const seconds = (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds();
-        return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
+        return [now.getHours(), now.getMinutes(), now.getSeconds(), now.getMilliseconds()];
       },
       showPrint(text) {
         printHead.textContent = `VERSIMACCHINATORE — ${new Date().toLocaleDateString("it-IT",
@@ -212,14 +274,23 @@
           window.print();
         }, 0);
       },
-      // The screen's text to read, one line each: the reading view shows it, and a screen
-      // reader is told it, line by line.
-      showText(text) {
-        poemView.replaceChildren(...text.split("\n").map((line) => {
-          const paragraph = document.createElement("p");
-          paragraph.textContent = line;
-          return paragraph;
-        }));
+      // A new screen's text, one line each, told to screen readers line by line. The first is
+      // the title's, whose countdown takes any key, as the line under the grid says (and tells);
+      // the next comes once the countdown is over, and what came of it stays under the grid until
+      // the next key (told when the time ran out: professional mode switched on is told as every
+      // change of mode is).
+      tellScreen(text) {
+        told.replaceChildren(...paragraphs(text.split("\n")));
+        screensTold += 1;
+        if (!scripted && screensTold === 1) {
+          showNote(COUNTDOWN_NOTE);
+          say(COUNTDOWN_NOTE);
+        }
+        if (!scripted && screensTold === 2) {
+          showNote(modes?.professional ? COUNTDOWN_INSERTED : COUNTDOWN_TIMED_OUT);
+          if (!modes?.professional) say(COUNTDOWN_TIMED_OUT);
+        }
+        readFromTop();
       },
       modes(professional, auto, colour) {
         const now = { professional, auto, colour };
@@ -250,14 +321,17 @@
     return { calls, typed, whenWaited };
   }
 
-  // After the end only the restart button can be reached: the grid and the command buttons no
-  // longer take the focus.
+  // After the end only the restart button can be reached: the grid and the command buttons, which
+  // stay listed, no longer take the focus.
+  function setCommands(enabled) {
+    for (const button of commandButtons) button.disabled = !enabled;
+  }
   function offerRestart(message) {
     run = null;
-    note.hidden = true;
+    showNote("");
     endText.textContent = message;
     end.hidden = false;
-    keyButtons.inert = true;
+    setCommands(false);
     screen.removeAttribute("tabindex");
     say(message);
     restart.focus();
@@ -302,17 +376,17 @@
   // for a vocabulary file that did not come.
   async function start() {
     end.hidden = true;
-    note.hidden = true;
-    keyButtons.inert = false;
+    showNote("");
+    setCommands(true);
     screen.tabIndex = 0;
     status.state = "running";
     status.exitStatus = null;
     status.polls = 0;
     status.bells = 0;
-    rows.forEach((row) => row.replaceChildren());
-    poemView.replaceChildren();
+    status.keyAwaited = false;
     printArea.textContent = "";
     printHead.textContent = "";
+    told.replaceChildren();
     announcer.replaceChildren();
     run = makeRun();
     await createVersimacchinatore({

@@ -1,6 +1,8 @@
 // The page's rows worked out: runs of one colour, row texts, the print area, a typed character's
-// key text and what is announced at a poll.
+// key text, the page's table, the clock's reading of a local time and what is told at a look.
 #include "web/page_model.h"
+
+#include <utility>
 
 #include "charset/cp437.h"
 #include "device_interface/key_codes.h"
@@ -88,8 +90,8 @@ std::string keyOfPageCode(int code) {
 
 namespace {
 
-// The key table's JSON, written once when the program is compiled.
-struct KeyTableText {
+// The page table's JSON, written once when the program is compiled.
+struct PageTableText {
     char text[1024] = {};
     std::size_t size = 0;
 
@@ -114,9 +116,11 @@ struct KeyTableText {
     }
 };
 
-constexpr KeyTableText makeKeyTable() {
-    KeyTableText table;
-    table.add("{\"noCharacter\":");
+constexpr PageTableText makePageTable() {
+    PageTableText table;
+    table.add("{\"rows\":");
+    table.addNumber(kRows);
+    table.add(",\"noCharacter\":");
     table.addNumber(kPageNoCharacter);
     table.add(",\"named\":{");
     bool first = true;
@@ -142,25 +146,36 @@ constexpr KeyTableText makeKeyTable() {
     return table;
 }
 
-constexpr KeyTableText kKeyTable = makeKeyTable();
+constexpr PageTableText kPageTable = makePageTable();
 
 }  // namespace
 
-std::string pageKeyTable() { return std::string(kKeyTable.text, kKeyTable.size); }
+std::string pageTable() { return std::string(kPageTable.text, kPageTable.size); }
+
+std::int32_t clockOfLocalTime(int hour, int minute, int second, int millisecond) {
+    return ((hour * 60 + minute) * 60 + second) * 100 + millisecond / 10;
+}
+
+void noteShown(Announcer& announcer, const Grid& grid) {
+    if (grid[kStatusRow] == announcer.statusShown) return;
+    announcer.statusShown = grid[kStatusRow];
+    announcer.statusWritten = true;
+}
 
 std::string announcementAtPoll(Announcer& announcer, const Grid& grid) {
-    std::vector<std::size_t> changed;
+    int changed = 0;
     for (std::size_t r = kStatusRow + 1; r < grid.size(); ++r) {
         if (grid[r] == announcer.cells[r]) continue;
         announcer.cells[r] = grid[r];
         std::string text = rowText(grid[r]);
         if (text == announcer.rows[r]) continue;
         announcer.rows[r] = std::move(text);
-        changed.push_back(r);
+        ++changed;
     }
-    if (changed.size() < 2) return {};
+    const bool statusWritten = std::exchange(announcer.statusWritten, false);
+    if (changed < 2 && !(changed == 1 && statusWritten)) return {};
     std::string announcement;
-    for (std::size_t r : changed) {
+    for (std::size_t r = kStatusRow + 1; r < grid.size(); ++r) {
         std::string line = trimmedText(announcer.rows[r]);
         if (line.empty()) continue;
         if (!announcement.empty()) announcement += '\n';

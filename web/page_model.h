@@ -1,7 +1,7 @@
 // What the browser page shows, worked out without a browser: each screen row as runs of one
-// colour, the print area's text, the page's key codes and the table of them it is sent, and
-// the screen's text that is shown for reading and told to a screen reader after each burst of
-// writing.
+// colour, the print area's text, the page's key codes and the table it is sent with them, the
+// clock's reading of the page's local time, and the screen's text that is told to a screen
+// reader when the program has drawn a new screen.
 #pragma once
 
 #include <cstdint>
@@ -46,24 +46,38 @@ inline constexpr int kPageNoCharacter = 0x110000;
 // The key-poll text of the page's code for a key; "" for a negative code (no key).
 std::string keyOfPageCode(int code);
 
-// The table the page turns key events into codes with, as JSON: {"noCharacter": the code
-// above, "named": {browser key name: scan code}, "control": {"Enter": 13, ...}, "alt": {key:
-// scan code of Alt with it}}.
-std::string pageKeyTable();
+// The page's table, as JSON: {"rows": the screen's rows, for which the page makes its rows;
+// then what it turns key events into codes with: "noCharacter": the code above, "named":
+// {browser key name: scan code}, "control": {"Enter": 13, ...}, "alt": {key: scan code of Alt
+// with it}}.
+std::string pageTable();
 
-// What is shown for reading and told to a screen reader: at each key poll, the text of the
-// rows below the status line whose text changed since the last poll, when they are two or more
-// (the title, a finished poem, the fatal report). The status line (row 1: the banner, the
-// stanza count, the rotating menu) is never told, a single row that changes from poll to poll
-// (the countdown) is left to be read on demand, and a redraw in other colours changes no text.
+// The clock's reading at a local time of day that the page gives as its parts: hundredths of a
+// second since midnight.
+std::int32_t clockOfLocalTime(int hour, int minute, int second, int millisecond);
+
+// What is told to a screen reader: the screen's text below the status line (row 1: the stanza
+// count, the banner, the rotating menu) once the program has drawn a new screen: the title, the
+// professional mode's confirmation, each poem, the fatal report. It is looked at when the
+// program looks for a key or waits: a new screen stands when two or more rows below the status
+// line changed their text since the last look, or one did while the status line was written
+// anew in between (a poem of one line after another, whose other rows stay blank). A single row
+// that changes by itself (the countdown) is left to be read on demand, and a redraw in other
+// colours changes no text. (A poem whose every row reads as the one before it cannot be told
+// from it, and is not told again.)
 struct Announcer {
-    // Each row's text at the last poll, and the cells it was read from: a row whose cells have
+    // Each row's text at the last look, and the cells it was read from: a row whose cells have
     // not changed is not read again. At first a blank screen's.
     std::vector<std::string> rows = std::vector<std::string>(kRows, std::string(kColumns, ' '));
     Grid cells{};
+    // The status line as the page last showed it, and whether it changed since the last look.
+    std::array<Cell, kColumns> statusShown{};
+    bool statusWritten = false;
 };
-// The text to announce at this poll, "" when there is none: the changed rows, the blanks at
-// both their ends left out, one line each, empty lines left out.
+// Notes a screen the page shows: the status line written anew, when it was.
+void noteShown(Announcer& announcer, const Grid& grid);
+// The text to tell at this look, "" when there is none: every row below the status line, the
+// blanks at both its ends left out, one line each, blank rows left out.
 std::string announcementAtPoll(Announcer& announcer, const Grid& grid);
 
 }  // namespace vm

@@ -157,9 +157,9 @@ export async function openPage(browser, address, prepare) {
 // was first drawn and when it was last seen (on the page's clock, from the start of the
 // navigation; the program goes on from the countdown's end to the first poem without a wait, so
 // the page shows nothing in between), the title's rows and their colours at that moment, every
-// countdown text shown, every text that the live regions got (announcements: the screen's text
-// for reading, one line each, joined by line feeds; said: the modes' changes and the end), the
-// tones started and the print dialogs opened (which open nothing here).
+// countdown text shown, every text that the live regions got (announcements: each new screen's
+// text, one line each, joined by line feeds; said: the modes' changes and the end), the tones
+// started and the print dialogs opened (which open nothing here).
 export async function watchPage(tab) {
   await tab.evaluateOnNewDocument(() => {
     const watched = {
@@ -178,8 +178,9 @@ export async function watchPage(tab) {
     };
     new MutationObserver((records) => {
       for (const record of records) {
-        const lines = () => [...record.target.children].map((line) => line.textContent).join("\n");
-        if (record.target.id === "poem" && record.addedNodes.length > 0) watched.announcements.push(lines());
+        // The lines this change put there: the region may have changed again since.
+        const lines = () => [...record.addedNodes].map((line) => line.textContent).join("\n");
+        if (record.target.id === "told" && record.addedNodes.length > 0) watched.announcements.push(lines());
         if (record.target.id === "announce" && record.addedNodes.length > 0) watched.said.push(lines());
       }
       const rows = [...document.querySelectorAll("#screen .row")].map((row) => row.textContent);

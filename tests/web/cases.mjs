@@ -4,11 +4,18 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import path from "node:path";
 
+import { parseReport, runReplay } from "./browser.mjs";
+
 export const VOCABULARY_FILES = ["Frasi", "Parole", "Parole2"];
 
 // A thousand words of which no two share their last two characters: no rhyme set is possible.
 const SIGNS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 const UNRHYMED = [...SIGNS].flatMap((a) => [...SIGNS].map((b) => `Q${a}${b}`)).slice(0, 1000);
+
+// A script whose run ends on a poem of 21 lines, the most there are, in its menu. (The first
+// poem's shape is drawn first of all from the seed, which the clock gives: the vocabulary plays
+// no part in it.)
+export const LONGEST_POEM = ["--clock", "12:13:25.00", "--max-polls", "800"];
 
 // vocabulary: the files of the shipped DATI/ that the run has (none: no DATI/ at all); words: the
 // run's Parole instead of the shipped one.
@@ -52,4 +59,23 @@ export function prepareFolder(sourceDir, testCase) {
     own: testCase.vocabulary !== undefined || testCase.words !== undefined,
     remove: () => rmSync(folder, { recursive: true, force: true }),
   };
+}
+
+// The lines of the poem on a report's screen: its rows 3 to 23 that are not blank.
+export const poemLineCount = (screen) => screen.slice(2, 23).filter((row) => row.trim() !== "").length;
+
+// A script of the native replay runner REPLAY in FOLDER (which holds DATI/) whose run gives a poem
+// of one line and then, after key 1, another, and ends in the second one's menu: the first clock
+// from noon on, second by second, that does so. Which clocks do depends on the vocabulary, so it
+// is looked for on the one the run reads. Returns the script and the runner's report of the run.
+export async function oneLinePoemsInARow(replay, folder) {
+  for (let second = 0; second < 3600; ++second) {
+    const clock = `12:${String(Math.floor(second / 60)).padStart(2, "0")}:${String(second % 60).padStart(2, "0")}.00`;
+    const first = parseReport((await runReplay([replay], folder, ["--clock", clock, "--max-polls", "800"])).toString("utf8"));
+    if (poemLineCount(first.screen) !== 1) continue;
+    const options = ["--clock", clock, "--key", "700:1", "--max-polls", "900"];
+    const report = parseReport((await runReplay([replay], folder, options)).toString("utf8"));
+    if (poemLineCount(report.screen) === 1) return { options, first, report };
+  }
+  throw new Error("no clock of the hour from noon gives two poems of one line in a row");
 }

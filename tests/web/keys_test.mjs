@@ -1,5 +1,5 @@
 // The page's key mapping (web/keys.js) without a browser, with the table of codes that the
-// program sends (tests/web/key_table.json, which a unit test compares with the program's): the
+// program sends (tests/web/page_table.json, which a unit test compares with the program's): the
 // code each key event gives, with Alt, Ctrl, Shift and Meta, and which events are left to the
 // browser.
 import assert from "node:assert/strict";
@@ -12,7 +12,7 @@ const { VM_SOURCE_DIR } = process.env;
 const context = vm.createContext({});
 vm.runInContext(readFileSync(path.join(VM_SOURCE_DIR, "web", "keys.js"), "utf8"), context);
 const { readTable, keyCode, leftToBrowser } = context.versimacchinatoreKeys;
-const table = readTable(readFileSync(path.join(VM_SOURCE_DIR, "tests", "web", "key_table.json"), "utf8"));
+const table = readTable(readFileSync(path.join(VM_SOURCE_DIR, "tests", "web", "page_table.json"), "utf8"));
 
 const NO_CHARACTER = 0x110000;
 const event = (key, modifiers = {}) => ({ key, altKey: false, ctrlKey: false, shiftKey: false, metaKey: false,

@@ -1,11 +1,14 @@
-// The page for every reader, in headless Chromium in real time: window sizes from a phone to a
-// large desktop and a 200 % zoom (the grid whole, the type readable or the reading view shown,
-// the buttons large and apart, nothing cut off, no horizontal scroll, no layout shift); the
-// grid's type growing with the zoom; no serious accessibility fault (axe-core) with the page's
-// own high contrast and with the system's; the switch that brings back the screen's own palette;
-// what screen readers are told; the keys the page leaves to the browser and those it takes; the
-// buttons and the keyboard; a vocabulary file that does not come; a reload with no network, and
-// a new version that replaces the files kept; the print before any print command.
+// The page for every reader, in headless Chromium: window sizes from a phone to a large desktop
+// and zoom up to 200 % (the grid's rows at the top of its box and all inside it, the type readable
+// or the reading view shown, every line of a long poem read by scrolling the page from its first
+// line, each new poem shown from its first line, the command buttons large and apart with no
+// label cut, nothing cut off, no horizontal scroll, no layout shift, no serious accessibility
+// fault on any screen); type that never gets smaller as the zoom grows; the accessibility tree
+// (the commands with their keys, the modes' state, nothing empty in the grid); no serious fault
+// with the system's wish for more contrast; the switch that brings back the screen's own
+// palette; what screen readers are told; the keys the page leaves to the browser and those it
+// takes; the buttons and the keyboard; a vocabulary file that does not come; a reload with no
+// network, and a new version that replaces the files kept; the print before any print command.
 // Waits poll the page with a deadline.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -16,7 +19,10 @@ import path from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { browserAndPage, closeClean, openAtCountdown, pageStatus, servePage, waitForState, watched } from "./browser.mjs";
+import {
+  browserAndPage, closeClean, openAtCountdown, openPage, pageStatus, scriptedAddress, servePage, waitForState, watched,
+} from "./browser.mjs";
+import { LONGEST_POEM } from "./cases.mjs";
 
 const { VM_SOURCE_DIR, VM_WEB_PAGE } = process.env;
 const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -24,6 +30,9 @@ const WAIT = { timeout: 30_000, polling: 20 };
 const MENU = "1 - Nuova Poesia";
 const TITLE = "* V E R S I M A C C H I N A T O R E *";
 const TOUCH = { isMobile: true, hasTouch: true };
+// The commands as the page lists them: each key and its name.
+const COMMANDS = [["1", "1 Nuova poesia"], ["2", "2 Termina"], ["L", "L Legge"], ["S", "S Stampa"],
+  ["A", "A Archivia"], ["P", "P Professionale"], ["X", "X Automatico"], ["C", "C Colore"]];
 
 const session = browserAndPage(VM_WEB_PAGE);
 
@@ -68,13 +77,17 @@ async function alone(prepare, body) {
 const rowsOf = (tab) => tab.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent));
 const waitForRow = (tab, text) => tab.waitForFunction((wanted) => [...document.querySelectorAll("#screen .row")]
   .some((row) => row.textContent.includes(wanted)), WAIT, text);
+const waitForTold = (tab, count) =>
+  tab.waitForFunction((wanted) => globalThis.watched.announcements.length >= wanted, WAIT, count);
 // The poem's lines as the grid shows them (rows 3 to 23), without the screen's indent.
 const poemLines = async (tab) => (await rowsOf(tab)).slice(2, 23).map((row) => row.trim()).filter((row) => row !== "");
 
-// Past the title with a key, to the first poem and its menu.
+// Past the title with a key, to the first poem and its menu, told after the title and the
+// professional mode's confirmation.
 async function toMenu(tab) {
   await tab.keyboard.press("z");
   await waitForRow(tab, MENU);
+  await waitForTold(tab, 3);
 }
 
 // Where the page's parts stand and how large their type is, in CSS pixels.
@@ -85,7 +98,10 @@ function layout(tab) {
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
     };
     const shown = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== "hidden";
+    const fontOf = (element) => parseFloat(getComputedStyle(element).fontSize);
     const reading = document.getElementById("reading");
+    const rows = [...document.querySelectorAll("#screen .row")];
+    const labelled = [...document.querySelectorAll("#keys button, #restart, #options label")].filter(shown);
     return {
       width: innerWidth,
       height: innerHeight,
@@ -93,11 +109,18 @@ function layout(tab) {
       scrollHeight: document.documentElement.scrollHeight,
       scrollY,
       screen: box(document.getElementById("screen")),
-      gridFont: parseFloat(getComputedStyle(document.getElementById("screen")).fontSize),
+      rows: rows.map(box),
+      gridFont: fontOf(document.getElementById("screen")),
       reading: reading.offsetWidth > 1 ? box(reading) : null,
-      readingFont: parseFloat(getComputedStyle(document.getElementById("poem")).fontSize),
-      poemLines: [...document.querySelectorAll("#poem p")].map((line) => line.textContent),
+      readingFont: fontOf(document.getElementById("text")),
+      readingLines: [...document.querySelectorAll("#text p")].filter(shown).map((line) => line.textContent),
+      // The grid's rows, each without the blanks at its ends, the blank ones left out: what the
+      // reading view is to show.
+      screenText: rows.map((row) => row.textContent.replace(/^ +| +$/g, "")).filter((row) => row !== ""),
       buttons: [...document.querySelectorAll("#keys button")].filter(shown).map(box),
+      buttonFont: fontOf(document.querySelector("#keys button")),
+      // Labels whose text runs past their box.
+      cut: labelled.filter((element) => element.scrollWidth > element.clientWidth + 0.5).map((element) => element.textContent),
       restart: shown(document.getElementById("restart")) ? box(document.getElementById("restart")) : null,
       contrast: box(document.querySelector("#options label")),
       layoutShift: globalThis.layoutShift,
@@ -109,8 +132,11 @@ function assertInside(seen, part, name) {
   assert.ok(part.left >= 0 && part.top >= 0 && part.right <= seen.width + 0.5 && part.bottom <= seen.height + 0.5,
     `${name} is cut off: ${JSON.stringify(part)} in ${seen.width} x ${seen.height}`);
 }
+function assertAcross(seen, part, name) {
+  assert.ok(part.left >= 0 && part.right <= seen.width + 0.5, `${name} is cut off: ${JSON.stringify(part)} in ${seen.width}`);
+}
 
-// Touch buttons: each at least 44 x 44, and at least 8 apart from its neighbours.
+// The command buttons: each at least 44 x 44, and at least 8 apart from its neighbours.
 function assertButtons(buttons) {
   assert.equal(buttons.length, 8, "the eight command buttons are not all shown");
   for (const b of buttons) assert.ok(b.width >= 44 && b.height >= 44, `a button of ${b.width} x ${b.height}`);
@@ -122,74 +148,42 @@ function assertButtons(buttons) {
   }
 }
 
-// deviceScaleFactor 2 on half the window's CSS pixels is the browser's 200 % zoom.
-const VIEWPORTS = [
-  { name: "desktop 1280 x 800", viewport: { width: 1280, height: 800 } },
-  { name: "desktop 1366 x 768", viewport: { width: 1366, height: 768 } },
-  { name: "desktop 1920 x 1080", viewport: { width: 1920, height: 1080 } },
-  { name: "tablet 820 x 1180", viewport: { width: 820, height: 1180, ...TOUCH }, touch: true },
-  { name: "phone 390 x 844, portrait", viewport: { width: 390, height: 844, ...TOUCH }, touch: true, reading: true },
-  { name: "phone 844 x 390, landscape", viewport: { width: 844, height: 390, ...TOUCH }, touch: true, reading: true },
-  { name: "1280 x 800 at 200 % zoom", viewport: { width: 640, height: 400, deviceScaleFactor: 2 }, reading: true },
-];
-
-for (const { name, viewport, touch, reading } of VIEWPORTS) {
-  test(`the page fits the window: ${name}`, async () => {
-    const opened = await open((tab) => tab.setViewport(viewport));
-    const { tab } = opened;
-    await toMenu(tab);
-    const poem = await poemLines(tab);
-    await tab.waitForFunction((count) => document.querySelectorAll("#poem p").length === count, WAIT, poem.length);
-    const seen = await layout(tab);
-
-    assert.ok(seen.scrollWidth <= seen.width, `it scrolls across: ${seen.scrollWidth} in ${seen.width}`);
+// What holds at every screen: no horizontal scroll; the grid in the window, its 25 rows from the
+// top of its box and all inside it; the grid's type readable, or the reading view shown in
+// readable type; the buttons; no label cut.
+function assertLayout(seen, reading) {
+  assert.ok(seen.scrollWidth <= seen.width, `it scrolls across: ${seen.scrollWidth} in ${seen.width}`);
+  assertInside(seen, seen.screen, "the grid");
+  assert.equal(seen.rows.length, 25);
+  assert.ok(Math.abs(seen.rows[0].top - seen.screen.top) < 0.5,
+    `the grid's rows start ${seen.rows[0].top - seen.screen.top} px below the top of its box`);
+  assert.ok(seen.rows[24].bottom <= seen.screen.bottom + 0.5,
+    `the grid's last row ends ${seen.rows[24].bottom - seen.screen.bottom} px below its box`);
+  if (reading) {
+    assert.notEqual(seen.reading, null, "no reading view");
+    assert.ok(seen.readingFont >= 16, `the reading view's type is ${seen.readingFont} px`);
+  } else {
+    assert.equal(seen.reading, null, "a reading view beside a readable grid");
+    assert.ok(seen.gridFont >= 16, `the grid's type is ${seen.gridFont} px`);
     assert.ok(seen.scrollHeight <= seen.height, `it scrolls down: ${seen.scrollHeight} in ${seen.height}`);
-    assertInside(seen, seen.screen, "the grid");
-    assertInside(seen, seen.contrast, "the contrast switch");
-    assert.ok(Math.abs(seen.screen.height - 30 * seen.gridFont) < 1, "the grid's box is not 25 rows high");
-    if (reading) {
-      assert.notEqual(seen.reading, null, "no reading view");
-      assertInside(seen, seen.reading, "the reading view");
-      assert.ok(seen.readingFont >= 16, `the reading view's type is ${seen.readingFont} px`);
-      assert.deepEqual(seen.poemLines, poem, "the reading view does not hold the poem's lines");
-    } else {
-      assert.equal(seen.reading, null, "a reading view beside a readable grid");
-      assert.ok(seen.gridFont >= 16, `the grid's type is ${seen.gridFont} px`);
-    }
-    if (touch) {
-      assertButtons(seen.buttons);
-      for (const button of seen.buttons) assertInside(seen, button, "a button");
-    } else {
-      assert.deepEqual(seen.buttons, [], "command buttons without a touch screen");
-    }
-    assert.equal(seen.layoutShift, 0, "the layout shifted");
-
-    // The end: the restart button in sight, and the grid's top row still in the window.
-    await tab.keyboard.press("2");
-    await waitForState(tab, "ended");
-    const ended = await layout(tab);
-    assert.ok(ended.scrollHeight <= ended.height, `the end scrolls down: ${ended.scrollHeight} in ${ended.height}`);
-    assert.equal(ended.scrollY, 0);
-    assertInside(ended, ended.restart, "the restart button");
-    assert.ok(ended.restart.width >= 44 && ended.restart.height >= 44, "the restart button is small");
-    await closeClean(opened);
-  });
+  }
+  assertButtons(seen.buttons);
+  for (const button of seen.buttons) assertAcross(seen, button, "a button");
+  assert.deepEqual(seen.cut, [], "labels cut");
 }
 
-test("the grid's type grows with the browser's zoom, and the reading view's too", async () => {
-  // 100 %, 125 % and 200 % of a 1280 x 800 window; sizes in the screen's own pixels.
-  const sizes = [];
-  for (const zoom of [1, 1.25, 2]) {
-    const opened = await open((tab) => tab.setViewport(
-      { width: Math.round(1280 / zoom), height: Math.round(800 / zoom), deviceScaleFactor: zoom }));
-    const seen = await layout(opened.tab);
-    sizes.push({ grid: seen.gridFont * zoom, reading: seen.reading === null ? null : seen.readingFont * zoom });
-    await closeClean(opened);
-  }
-  assert.ok(sizes[1].grid > sizes[0].grid, `the grid's type at 125 %: ${sizes[1].grid} from ${sizes[0].grid}`);
-  assert.equal(sizes[0].reading, null);
-  assert.ok(sizes[2].reading >= 2 * 16, `the reading view's type at 200 %: ${sizes[2].reading}`);
-});
+// deviceScaleFactor Z on 1/Z of the window's CSS pixels is the browser's zoom of Z.
+const zoomed = (width, height, zoom) =>
+  ({ width: Math.round(width / zoom), height: Math.round(height / zoom), deviceScaleFactor: zoom });
+const VIEWPORTS = [
+  { name: "phone 360 x 640, portrait", viewport: { width: 360, height: 640, ...TOUCH }, reading: true },
+  { name: "phone 640 x 360, landscape", viewport: { width: 640, height: 360, ...TOUCH }, reading: true },
+  { name: "tablet 768 x 1024", viewport: { width: 768, height: 1024 }, reading: true },
+  { name: "desktop 1366 x 768", viewport: { width: 1366, height: 768 } },
+  { name: "desktop 1920 x 1080", viewport: { width: 1920, height: 1080 } },
+  { name: "1366 x 768 at 150 % zoom", viewport: zoomed(1366, 768, 1.5), reading: true },
+  { name: "1366 x 768 at 200 % zoom", viewport: zoomed(1366, 768, 2), reading: true },
+];
 
 // The accessibility faults of impact serious or critical that axe-core finds on the page.
 async function seriousFaults(tab) {
@@ -201,6 +195,104 @@ async function seriousFaults(tab) {
   });
   return faults;
 }
+
+for (const { name, viewport, reading } of VIEWPORTS) {
+  test(`the page on every screen, with no serious accessibility fault: ${name}`, async () => {
+    const opened = await open((tab) => tab.setViewport(viewport));
+    const { tab } = opened;
+    await waitForTold(tab, 1);
+    const title = await layout(tab);
+    assertLayout(title, reading);
+    assert.deepEqual(title.readingLines, title.screenText, "the reading view does not hold the title's text");
+    assert.ok(title.readingLines.some((line) => line.endsWith("sec.")), "the countdown is not in the reading view");
+    assert.deepEqual(await seriousFaults(tab), [], "on the title");
+
+    await toMenu(tab);
+    const poem = await layout(tab);
+    assertLayout(poem, reading);
+    assert.deepEqual(poem.readingLines, poem.screenText, "the reading view does not hold the poem's screen");
+    assert.equal(poem.layoutShift, 0, "the layout shifted");
+    assert.deepEqual(await seriousFaults(tab), [], "on a poem");
+
+    // A new poem asked for from the bottom of the page is shown from its first line.
+    if (reading) {
+      await tab.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));
+      await tab.keyboard.press("1");
+      await waitForTold(tab, 4);
+      const first = await tab.evaluate(() => {
+        const line = document.querySelectorAll("#text p")[2].getBoundingClientRect();
+        return { top: line.top, bottom: line.bottom };
+      });
+      assert.ok(first.top >= 0 && first.bottom <= viewport.height, `the new poem's first line is at ${JSON.stringify(first)}`);
+    }
+
+    await tab.keyboard.press("c");
+    await tab.waitForFunction(() => document.querySelectorAll("#screen .row")[2].querySelector(".c12") !== null, WAIT);
+    assert.deepEqual(await seriousFaults(tab), [], "in colour mode");
+
+    // The end: the restart button, which has the focus, in sight.
+    await tab.keyboard.press("2");
+    await waitForState(tab, "ended");
+    const ended = await layout(tab);
+    assertInside(ended, ended.restart, "the restart button");
+    assert.ok(ended.restart.width >= 44 && ended.restart.height >= 44, "the restart button is small");
+    await tab.evaluate(() => scrollTo(0, 0));
+    assertLayout(await layout(tab), reading);
+    assert.deepEqual(await seriousFaults(tab), [], "on the end screen");
+    await closeClean(opened);
+  });
+
+  test(`every line of a poem of 21 read by scrolling the page, from the first: ${name}`, async () => {
+    const { tab, problems } = await openPage(session.browser, scriptedAddress(session.server.url, LONGEST_POEM),
+      (page) => page.setViewport(viewport));
+    await waitForState(tab, "ended");
+    const poem = await poemLines(tab);
+    assert.equal(poem.length, 21, "the script no longer gives a poem of 21 lines");
+    if (!reading) {
+      const seen = await layout(tab);
+      assertLayout(seen, false);
+      for (const row of seen.rows.slice(2, 23)) assertInside(seen, row, "a row of the poem");
+    } else {
+      // Each line in turn, scrolled to the window's bottom edge, in the window whole and the
+      // first thing seen at its middle; each below the one before it.
+      const lines = await tab.evaluate(() => [...document.querySelectorAll("#text p")].slice(2, 23).map((line) => {
+        line.scrollIntoView({ block: "end" });
+        const r = line.getBoundingClientRect();
+        const seen = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return { text: line.textContent, top: r.top + scrollY, left: r.left, right: r.right, inView: r.top >= 0 && r.bottom <= innerHeight + 0.5, seen: line.contains(seen) };
+      }));
+      assert.deepEqual(lines.map((line) => line.text), poem);
+      for (const line of lines) {
+        assert.ok(line.inView && line.seen && line.left >= 0 && line.right <= viewport.width, `a line cannot be read: ${JSON.stringify(line)}`);
+      }
+      assert.deepEqual(lines.map((line) => line.top), lines.map((line) => line.top).sort((a, b) => a - b));
+    }
+    assert.deepEqual(problems, []);
+    await tab.close();
+  });
+}
+
+test("type never gets smaller as the browser's zoom grows", async () => {
+  // 100 % to 200 % of a 1366 x 768 window; sizes in the screen's own pixels. The reading view is
+  // shown from 150 % on.
+  const sizes = [];
+  for (const zoom of [1, 1.25, 1.5, 2]) {
+    const opened = await open((tab) => tab.setViewport(zoomed(1366, 768, zoom)));
+    const seen = await layout(opened.tab);
+    sizes.push({ zoom, grid: seen.gridFont * zoom, reading: seen.reading === null ? 0 : seen.readingFont * zoom,
+      buttons: seen.buttonFont * zoom });
+    await closeClean(opened);
+  }
+  for (const [i, size] of sizes.entries()) {
+    if (i === 0) continue;
+    const before = sizes[i - 1];
+    for (const part of ["grid", "reading", "buttons"]) {
+      assert.ok(size[part] >= before[part] - 0.01, `the ${part}' type at ${size.zoom * 100} %: ${size[part]} from ${before[part]}`);
+    }
+  }
+  assert.equal(sizes[0].reading, 0);
+  assert.ok(sizes.at(-1).reading >= 2 * 16, `the reading view's type at 200 %: ${sizes.at(-1).reading}`);
+});
 
 // The colour each of the program's colours 0 to 15 is drawn in, as the browser computes it.
 function palette(tab) {
@@ -330,7 +422,7 @@ test("the system's wish for more contrast keeps the lighter shades while it last
   });
 });
 
-test("screen readers: one heading, the grid hidden in favour of its text, each poem told line by line, each mode's change and the end told", async () => {
+test("screen readers: one heading, the grid hidden in favour of its text, each new screen told line by line, each mode's change and the end told", async () => {
   const opened = await open();
   const { tab } = opened;
   const structure = await tab.evaluate(() => ({
@@ -342,14 +434,15 @@ test("screen readers: one heading, the grid hidden in favour of its text, each p
   }));
   assert.deepEqual(structure, { headings: ["VERSIMACCHINATORE"], main: 1, rowsHidden: "true", role: "application", focused: "screen" });
 
-  // The key at the title switches professional mode on.
+  // The key at the title switches professional mode on, which the confirmation tells.
   await toMenu(tab);
   const poem = await poemLines(tab);
-  await tab.waitForFunction((count) => globalThis.watched.announcements.length === count, WAIT, 2);
   const told = (await watched(tab)).announcements;
   assert.ok(told[0].includes(TITLE), "the title was not told first");
-  assert.deepEqual(told[1].split("\n"), poem, "the poem was not told as its lines");
-  assert.deepEqual((await watched(tab)).said, ["Modo professionale attivato."]);
+  assert.ok(told[1].endsWith("PROFESSIONAL MODE INSERITO!"), "the confirmation was not told");
+  assert.deepEqual(told[2].split("\n"), poem, "the poem was not told as its lines");
+  assert.deepEqual((await watched(tab)).said,
+    ["Premi o tocca un tasto qualsiasi per inserire il modo professionale.", "Modo professionale attivato."]);
 
   const MODE_KEYS = [
     ["p", "Modo professionale disattivato.", "P", "false"],
@@ -363,13 +456,57 @@ test("screen readers: one heading, the grid hidden in favour of its text, each p
   }
   assert.equal(await tab.$eval("#modes", (line) => line.textContent),
     "Professionale: no · Automatico: sì · Colore: sì");
-  assert.equal((await watched(tab)).announcements.length, 2, "a mode's change told the poem again");
+  assert.equal((await watched(tab)).announcements.length, 3, "a mode's change told the poem again");
 
   // The grid has the focus and the keys reach the program: key 2 ends it.
   assert.equal(await tab.evaluate(() => document.activeElement.id), "screen");
   await tab.keyboard.press("2");
   await waitForState(tab, "ended");
   await tab.waitForFunction(() => globalThis.watched.said.at(-1) === "Il programma è terminato.", WAIT);
+  await closeClean(opened);
+});
+
+// The page's accessibility tree as a screen reader has it: every node, with its children.
+const treeOf = (tab) => tab.accessibility.snapshot({ interestingOnly: false });
+function* nodesOf(node) {
+  yield node;
+  for (const child of node.children ?? []) yield* nodesOf(child);
+}
+
+// What the tree must hold on every screen: the grid, named, described by the commands and the
+// modes, with nothing in it (no empty text); each command as a button named with its key, its
+// key shortcut, a mode's button pressed as the mode is on, all of them unavailable after the end;
+// and the modes' state in words.
+function assertTree(tree, modes, ended) {
+  const nodes = [...nodesOf(tree)];
+  const grid = nodes.find((node) => node.role === "application");
+  assert.equal(grid?.name, "Schermo del programma: i tasti vanno al programma");
+  for (const [, name] of COMMANDS) assert.ok(grid.description.includes(name), `the grid's description lacks ${name}`);
+  const empty = [...nodesOf(grid)].slice(1).filter((node) => (node.name ?? "").trim() === "");
+  assert.deepEqual(empty, [], "empty nodes in the grid's region");
+
+  const buttons = nodes.filter((node) => node.role === "button" && COMMANDS.some(([, name]) => node.name === name));
+  assert.deepEqual(buttons.map((node) => [node.keyshortcuts, node.name]), COMMANDS);
+  assert.deepEqual(buttons.filter((node) => node.pressed !== undefined).map((node) => node.pressed),
+    [modes.professional, modes.auto, modes.colour]);
+  assert.deepEqual(buttons.map((node) => Boolean(node.disabled)), Array(8).fill(ended));
+  const yes = (on) => (on ? "sì" : "no");
+  const line = `Professionale: ${yes(modes.professional)} · Automatico: ${yes(modes.auto)} · Colore: ${yes(modes.colour)}`;
+  assert.ok(nodes.some((node) => node.name === line), `the tree does not say "${line}"`);
+}
+
+test("the accessibility tree on the title, a poem, colour mode and the end: the commands with their keys, the modes' state, nothing empty in the grid", async () => {
+  const opened = await open((tab) => tab.setViewport({ width: 1366, height: 768 }));
+  const { tab } = opened;
+  assertTree(await treeOf(tab), { professional: false, auto: false, colour: false }, false);
+  await toMenu(tab);
+  assertTree(await treeOf(tab), { professional: true, auto: false, colour: false }, false);
+  await tab.keyboard.press("c");
+  await tab.waitForFunction(() => document.querySelector('#keys [data-key="C"]').getAttribute("aria-pressed") === "true", WAIT);
+  assertTree(await treeOf(tab), { professional: true, auto: false, colour: true }, false);
+  await tab.keyboard.press("2");
+  await waitForState(tab, "ended");
+  assertTree(await treeOf(tab), { professional: true, auto: false, colour: true }, true);
   await closeClean(opened);
 });
 
@@ -442,12 +579,9 @@ test("a vocabulary file that does not come is named beside the grid, and the res
     assert.doesNotMatch(fault, /Frasi|Parole2/);
     await tab.keyboard.press("z");
     await waitForRow(tab, "Hit any key to return to system");
-    // The report takes no key in its first half second: a key until it ends.
-    const until = Date.now() + 30_000;
-    while ((await pageStatus(tab)).state !== "ended" && Date.now() < until) {
-      await tab.keyboard.press("q");
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
+    // The report takes no key before its pause has passed and it waits for one.
+    await tab.waitForFunction(() => globalThis.versimacchinatore.keyAwaited, WAIT);
+    await tab.keyboard.press("q");
     await waitForState(tab, "ended");
 
     copyFileSync(path.join(VM_SOURCE_DIR, "DATI", "Parole"), path.join(vocabulary, "Parole"));

@@ -1,11 +1,15 @@
 // The page's calls, three times written: the table in web/page_calls.md, the EM_JS functions of
 // the browser devices and the browser's entry point, and the methods of the page object in
-// page.js. All three name the same calls, each with the same number of arguments; and the code of
-// a key without a character is the program's alone (the page has it from the key table).
+// page.js. All three name the same calls, each with the same number of arguments. The codes of
+// keys, the screen's rows and the clock's reading are the program's alone (the page has them from
+// its table, or leaves the reading to it); the options of the page's address and the vocabulary it
+// fetches, which it needs before the program starts, are the replay runner's and the program's.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
+import { promisify } from "node:util";
 
 const web = path.join(process.env.VM_SOURCE_DIR, "web");
 const read = (file) => readFileSync(path.join(web, file), "utf8");
@@ -74,10 +78,38 @@ test("the table, the program's EM_JS calls and the page's methods agree", () => 
   assert.deepEqual(sorted(pageCalls()), sorted(table), "page.js's methods against the table");
 });
 
-test("the page keeps no key code of its own: it has them from the program's table", () => {
-  for (const file of ["page.js", "keys.js"]) {
+test("the page keeps no key code, no count of rows and no clock of its own: they are the program's", () => {
+  for (const file of ["page.js", "keys.js", "boot.js"]) {
     const text = read(file).replace(/\/\/.*$/gm, "");
     assert.doesNotMatch(text, /0x110000|1114112/, `${file} has the code of a key without a character`);
     assert.doesNotMatch(text, /\b(59|133|134)\b/, `${file} has a scan code`);
+    assert.doesNotMatch(text, /\b(24|25|80)\b/, `${file} has a count of the screen's rows or columns`);
+    assert.doesNotMatch(text, /\b(60|100|3600|8640000)\b/, `${file} reckons with the clock's units`);
+  }
+});
+
+test("the options of the page's address are the replay runner's but for its printer file", async () => {
+  const text = read("page.js");
+  const listed = /const OPTIONS = (\[[^\]]*\]);/.exec(text);
+  assert.ok(listed, "page.js has no list of options");
+  const { stdout } = await promisify(execFile)(process.env.VM_REPLAY_BIN, ["--help"]);
+  const runners = [...stdout.matchAll(/^ {2}--([a-z-]+) /gm)].map((match) => match[1]);
+  assert.ok(runners.includes("printer"), "the runner's help was not read");
+  assert.deepEqual(JSON.parse(listed[1]).sort(), runners.filter((name) => name !== "printer").sort());
+});
+
+test("the vocabulary the page fetches is the program's: its folder, and its files in their order", () => {
+  const header = readFileSync(path.join(process.env.VM_SOURCE_DIR, "vocabulary", "vocabulary.h"), "utf8");
+  const named = (constant) => new RegExp(`${constant} = "([^"]+)"`).exec(header)?.[1];
+  const folder = named("kVocabularyFolder");
+  const files = ["kPhraseFile", "kFirstWordFile", "kSecondWordFile"].map(named);
+  assert.ok(folder && files.every(Boolean), "vocabulary.h was not read");
+  const listed = /const vocabulary = (\[[^\]]*\]);/.exec(read("boot.js"));
+  assert.ok(listed, "boot.js has no list of the vocabulary's files");
+  assert.deepEqual(JSON.parse(listed[1]), files);
+  for (const file of ["boot.js", "page.js"]) {
+    const folders = [...read(file).matchAll(/"(\w+)\/"/g)].map((match) => match[1]);
+    assert.ok(folders.length > 0, `${file} names no folder`);
+    assert.deepEqual([...new Set(folders)], [folder], `the folders ${file} fetches from`);
   }
 });

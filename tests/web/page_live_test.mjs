@@ -1,11 +1,11 @@
 // The page in headless Chromium in real time, with the browser's clock and keys typed into it:
-// the title and its five-second countdown, the rotating menu, a typed key that composes a new
-// poem, one bell per accepted key, each poem announced once, a print (its area and its printed
-// layout), the end and starting again, the touch screen's buttons, the page's policy, the
-// professional mode's confirmation held a second, the fatal report's wait for a key, and a fault of
-// the program itself that ends the run. Waits poll the page with a deadline; no figure of time is
-// asserted but the countdown's five seconds and the confirmation's second, which cannot be
-// shorter.
+// the title and its five-second countdown with the line that says what a key does then and what
+// came of it, the rotating menu, a typed key that composes a new poem, one bell per accepted
+// key, each new screen told once, a print (its area and its printed layout), the end and
+// starting again, the command buttons, the page's policy, the professional mode's confirmation
+// held a second, the fatal report's wait for a key, and a fault of the program itself that ends
+// the run. Waits poll the page with a deadline; no figure of time is asserted but the countdown's
+// five seconds and the confirmation's second, which cannot be shorter.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -26,10 +26,15 @@ const PROMPT = "         Premere un tasto per inserire il modo professionale pri
 const MENU_PREFIX = "1 - Nuova Poesia  2 - Termina   ";
 const MENU_ITEMS = ["L - Legge", "S - Stampa", "A - Archivia", "P - Pro", "X - Auto", "C - Col"];
 const WAIT = { timeout: 30_000, polling: 20 };
+// The line under the grid during the countdown, and after it without a key and with one.
+const COUNTDOWN_NOTE = "Premi o tocca un tasto qualsiasi per inserire il modo professionale.";
+const TIMED_OUT = "Tempo scaduto: modo professionale non inserito.";
+const INSERTED = "Modo professionale inserito.";
 
 const session = browserAndPage(VM_WEB_PAGE);
 
 const rowsOf = (tab) => tab.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent));
+const noteOf = (tab) => tab.$eval("#note", (line) => (line.hidden ? "" : line.textContent));
 // The poem's rows: 3 to 23.
 const poemOf = async (tab) => (await rowsOf(tab)).slice(2, 23);
 const menuItemOf = (row) => MENU_ITEMS.find((item) => row.slice(28).startsWith(MENU_PREFIX + item));
@@ -52,6 +57,7 @@ async function waitForMenu(tab, item = "") {
 test("the title, its countdown run out after five seconds, a modifier alone is no key, then the first poem", async () => {
   const opened = await openAtTitle();
   const { tab } = opened;
+  assert.equal(await noteOf(tab), COUNTDOWN_NOTE);
   await tab.keyboard.press("Shift");
   await tab.keyboard.press("Control");
   await tab.waitForFunction(() => globalThis.watched.countdownEnded !== null, WAIT);
@@ -77,6 +83,9 @@ test("the title, its countdown run out after five seconds, a modifier alone is n
 
   await waitForMenu(tab);
   assert.ok(!(await rowsOf(tab)).some((row) => row.includes("PROFESSIONAL MODE")), "the modifiers switched professional mode on");
+  await tab.waitForFunction((count) => globalThis.watched.announcements.length === count, WAIT, 2);
+  assert.equal(await noteOf(tab), TIMED_OUT);
+  assert.deepEqual((await watched(tab)).said, [COUNTDOWN_NOTE, TIMED_OUT], "what the line under the grid told");
   const { announcements } = await watched(tab);
   assert.equal(announcements.length, 2, "the title and the first poem, each once");
   assert.ok(announcements[0].includes(TITLE.trim()) && announcements[0].includes(PROMPT.trim()));
@@ -84,15 +93,17 @@ test("the title, its countdown run out after five seconds, a modifier alone is n
   await closeClean(opened);
 });
 
-test("a key at the title, the rotating menu, a new poem, a bell for each accepted key and each poem announced once", async () => {
+test("a key at the title, the rotating menu, a new poem, a bell for each accepted key and each screen told once", async () => {
   const opened = await openAtTitle();
   const { tab } = opened;
   await tab.keyboard.press("x");
   await waitForMenu(tab);
   assert.ok((await watched(tab)).countdownEnded - (await watched(tab)).countdownShown < 4000,
     "the key did not end the countdown");
+  assert.equal(await noteOf(tab), INSERTED);
 
-  // About one item a second, in the menu's order: three different items within four seconds.
+  // About one item a second, in the menu's order: three different items within four seconds
+  // (the time is what is tested here: the menu is looked at every 50 ms for four seconds).
   const items = [];
   const until = Date.now() + 4000;
   while (Date.now() < until) {
@@ -106,12 +117,16 @@ test("a key at the title, the rotating menu, a new poem, a bell for each accepte
   await waitForMenu(tab, "P - Pro  OFF");
 
   const firstPoem = await poemOf(tab);
-  assert.equal((await watched(tab)).announcements.length, 2, "the title and the first poem");
-  assert.ok((await watched(tab)).announcements[1].includes(firstPoem[0].trim()));
+  const confirmed = (await watched(tab)).announcements;
+  assert.equal(confirmed.length, 3, "the title, the confirmation and the first poem");
+  assert.ok(confirmed[1].endsWith("PROFESSIONAL MODE INSERITO!"), confirmed[1]);
+  assert.ok(confirmed[2].includes(firstPoem[0].trim()));
 
+  // The next key: the line under the grid has been read.
   await tab.keyboard.press("z");
   await keysTaken(tab);
   assert.equal((await pageStatus(tab)).bells, 0, "a key that is no command rang");
+  assert.equal(await noteOf(tab), "");
 
   await tab.keyboard.press("1");
   await tab.waitForFunction((before) => [...document.querySelectorAll("#screen .row")].slice(2, 23)
@@ -128,8 +143,8 @@ test("a key at the title, the rotating menu, a new poem, a bell for each accepte
   await waitForMenu(tab, "P - Pro  ON ");
   await keysTaken(tab);
   const { announcements } = await watched(tab);
-  assert.equal(announcements.length, 3, "the title and the two poems, each once");
-  assert.ok(announcements[2].includes(secondPoem[0].trim()));
+  assert.equal(announcements.length, 4, "the title, the confirmation and the two poems, each once");
+  assert.ok(announcements[3].includes(secondPoem[0].trim()));
   await tab.keyboard.press("C");
   await tab.waitForFunction(() => document.querySelectorAll("#screen .row")[2].querySelector(".c12") !== null, WAIT);
   await keysTaken(tab);
@@ -233,7 +248,7 @@ test("a fault of the program itself ends the run with a notice, and the page sta
   assert.equal(await tab.$eval("#end-text", (text) => text.textContent),
     "Il programma si è fermato per un errore interno.");
   assert.equal(await tab.evaluate(() => document.activeElement.id), "restart");
-  assert.equal(await tab.$eval("#keys", (keys) => keys.inert), true);
+  assert.deepEqual(await tab.$$eval("#keys button", (all) => all.map((button) => button.disabled)), Array(8).fill(true));
   await tab.keyboard.press("Enter");
   await tab.waitForFunction((title) => document.querySelectorAll("#screen .row")[1].textContent.startsWith(title),
     WAIT, TITLE);
@@ -242,17 +257,20 @@ test("a fault of the program itself ends the run with a notice, and the page sta
   await tab.close();
 });
 
-test("on a touch screen the menu's keys are buttons", async () => {
+test("the command buttons are the program's keys: at the title any of them switches professional mode on", async () => {
   const opened = await openAtTitle((page) =>
     page.setViewport({ width: 800, height: 600, isMobile: true, hasTouch: true }));
   const { tab } = opened;
   const buttons = await tab.$$eval("#keys button", (all) => all.map((button) => button.textContent));
   assert.deepEqual(buttons.map((text) => text[0]), ["1", "2", "L", "S", "A", "P", "X", "C"]);
-  assert.notEqual(await tab.$("#keys button"), null);
-  assert.notEqual(await (await tab.$("#keys button")).boundingBox(), null, "the buttons are not shown");
 
-  await tab.tap('#keys button[data-key="1"]');
-  await waitForMenu(tab);
+  // X is a key like any other for the countdown: professional mode on, automatic mode not.
+  await tab.tap('#keys button[data-key="X"]');
+  await waitForMenu(tab, "P - Pro  OFF");
+  await tab.waitForFunction((count) => globalThis.watched.announcements.length === count, WAIT, 3);
+  assert.equal(await noteOf(tab), INSERTED);
+  assert.equal(await tab.$eval("#modes", (line) => line.textContent), "Professionale: sì · Automatico: no · Colore: no");
+  assert.equal((await pageStatus(tab)).bells, 0);
   const poem = await poemOf(tab);
   await tab.tap('#keys button[data-key="1"]');
   await tab.waitForFunction(() => globalThis.versimacchinatore.bells === 1, WAIT);
@@ -266,6 +284,15 @@ test("the page's policy runs no code but the page's own", async () => {
   await tab.waitForFunction(() => globalThis.versimacchinatore?.state === "running", WAIT);
   const ran = await tab.evaluate(async () => {
     globalThis.injected = [];
+    // The two refusals, reported as the browser blocks each script; the deadline only ends a
+    // wait that would otherwise have none.
+    const refused = new Promise((resolve, reject) => {
+      let count = 0;
+      document.addEventListener("securitypolicyviolation", () => {
+        if (++count === 2) resolve();
+      });
+      setTimeout(() => reject(new Error(`${count} of the two scripts refused`)), 30_000);
+    });
     for (const source of ["globalThis.injected.push('inline')", null]) {
       const script = document.createElement("script");
       if (source === null) {
@@ -275,7 +302,7 @@ test("the page's policy runs no code but the page's own", async () => {
       }
       document.body.append(script);
     }
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await refused;
     return globalThis.injected;
   });
   assert.deepEqual(ran, []);
@@ -316,8 +343,8 @@ test("a fatal report waits for a key, then the program ends with its report kept
       .some((row) => row.textContent.startsWith(text)), WAIT, HIT_ANY_KEY);
     const report = await rowsOf(tab);
     assert.ok(report.some((row) => row.startsWith("File not found in module ")), report.join("\n"));
-    // The program waits for its key: past the pause before the wait, still running.
-    await new Promise((resolve) => setTimeout(resolve, 800));
+    // Past the pause before it, the program waits for its key, with no end, still running.
+    await tab.waitForFunction(() => globalThis.versimacchinatore.keyAwaited, WAIT);
     assert.equal((await pageStatus(tab)).state, "running");
     await tab.keyboard.press("q");
     await waitForState(tab, "ended");

@@ -1,7 +1,8 @@
 // The page in headless Chromium with a scripted clock and keys from its address: every script of
 // the table ends on the same screen, colours included, with the same exit status, polls and bells
 // as the native replay runner with the same options; a print leaves the printed bytes in the
-// print area; and the page's security policy is never broken.
+// print area; the page's security policy is never broken; and a poem of one line after another
+// is shown for reading and told, as every poem.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
@@ -9,9 +10,9 @@ import { after, before, test } from "node:test";
 
 import {
   launchBrowser, openPage, pageScreen, pageStatus, parseReport, runReplay, scriptedAddress,
-  servePage, waitForState,
+  servePage, waitForState, watched, watchPage,
 } from "./browser.mjs";
-import { CASES, prepareFolder } from "./cases.mjs";
+import { CASES, oneLinePoemsInARow, prepareFolder } from "./cases.mjs";
 
 const { VM_SOURCE_DIR, VM_REPLAY_BIN, VM_WEB_PAGE } = process.env;
 
@@ -61,3 +62,25 @@ for (const testCase of CASES) {
     }
   });
 }
+
+test("a poem of one line after another: the reading view shows the second, and it is told", async () => {
+  const run = prepareFolder(VM_SOURCE_DIR, {});
+  const server = await servePage(VM_WEB_PAGE);
+  try {
+    const { options, first, report } = await oneLinePoemsInARow(VM_REPLAY_BIN, run.folder);
+    const line = (screen) => screen[2].trim();
+    assert.notEqual(line(report.screen), line(first.screen), "the two poems are the same line");
+    const { tab, problems } = await openPage(browser, scriptedAddress(server.url, options), watchPage);
+    await waitForState(tab, "ended");
+    assert.deepEqual((await pageScreen(tab)).screen, report.screen);
+    const reading = await tab.$$eval("#text p", (rows) => rows.filter((row) => !row.hidden).map((row) => row.textContent));
+    assert.deepEqual(reading, [report.screen[0].trim(), line(report.screen)]);
+    const told = (await watched(tab)).announcements;
+    assert.deepEqual(told.slice(1), [line(first.screen), line(report.screen)], "the poems told after the title");
+    assert.deepEqual(problems, []);
+    await tab.close();
+  } finally {
+    await server.close();
+    run.remove();
+  }
+});
