@@ -55,14 +55,14 @@ void checkWord(const Word& word, const ArticleTable& articles, WordFigures& figu
     if (articleClass == 3) ++figures.masculineVowelFirst;  // counted against their limit
     if (articleClass == 4) {
         ++figures.feminineVowelFirst;
-        report.warning(word.label, word.line, "iniziale",
-                       shown(text) +
-                           " comincia con una vocale o con H: il verso mostrerebbe l'articolo "
-                           "eliso, " +
-                           articles.text[static_cast<std::size_t>(articleClass)] + " o " +
-                           articles.text[static_cast<std::size_t>(articleClass) +
-                                         kIndefiniteOffset] +
-                           ", seguito da uno spazio");
+        report.warning(
+            word.label, word.line, "iniziale",
+            shown(text) +
+                " comincia con una vocale o con H: il verso mostrerebbe l'articolo "
+                "eliso, " +
+                articles.text[static_cast<std::size_t>(articleClass)] + " o " +
+                articles.text[static_cast<std::size_t>(articleClass) + kIndefiniteOffset] +
+                ", seguito da uno spazio");
         return;
     }
     char last = letters.back();
@@ -250,8 +250,7 @@ std::size_t checkWords(const std::vector<Word>& words, const ArticleTable& artic
                        counted(figures.masculineVowelFirst, "nome maschile comincia",
                                "nomi maschili cominciano") +
                            " con una vocale o con H, al pi\u00f9 " +
-                           std::to_string(kMaxMasculineVowelFirst) +
-                           ": con " + articles.text[3] +
+                           std::to_string(kMaxMasculineVowelFirst) + ": con " + articles.text[3] +
                            " il verso mostra l'articolo eliso seguito da uno spazio");
     }
     if (static_cast<int>(firstStand.size()) < kMinDistinctWords) {

@@ -30,7 +30,7 @@ std::size_t longestArticle(const ArticleTable& articles, const std::string& word
 bool needsLo(const std::string& word);
 
 struct WordFigures {
-    int plurals = 0;          // words the composer gives GLI/I
+    int plurals = 0;  // words the composer gives GLI/I
     // Words the composer gives an elided article: masculine ones take L' or UN, feminine ones
     // L' or UN'.
     int masculineVowelFirst = 0;
