@@ -100,8 +100,9 @@ serve-web: web
 	@echo "The page is at http://127.0.0.1:$(SERVE_PORT)/ (Ctrl-C stops the server)"
 	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(SERVE_PORT)
 
-# An end-to-end test that fails is run once more, and reported as retried; see the script.
-RUN_TESTS := scripts/run-tests.sh
+# The whole suite of a build folder. Every test counts at its first run: one that fails now and
+# then has a fault to find, in the program or in the test.
+RUN_TESTS = ctest --test-dir $(1) --output-on-failure -j $(JOBS)
 
 # The test builds read no installed vocabulary: their data folder is one in the build tree that
 # no test creates, so a copy of the program installed on the machine never takes part.
@@ -109,21 +110,23 @@ test: deps
 	@$(MAKE) --no-print-directory web-build
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary $(WEB_TESTS)
 	cmake --build $(TEST) -j $(JOBS)
-	$(RUN_TESTS) $(TEST) $(JOBS)
+	$(call RUN_TESTS,$(TEST))
 
-# The unit tests alone, in seconds: the one test program of tests/*_test.cpp in the test build,
-# without the page, the real terminal, the print scheduler or the package.
+# The unit tests alone, in the test build: every program of unit tests, and the replay runner and
+# the checker that some of them run, without the program on the terminal, the page, the print
+# scheduler or the package; then each program in turn (the README says what it costs).
 unit: deps-unit
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_DATA_DIR=$(CURDIR)/$(TEST)/no-installed-vocabulary
-	cmake --build $(TEST) -j $(JOBS) --target vm_tests
-	$(TEST)/tests/vm_tests
+	cmake --build $(TEST) -j $(JOBS) --target unit_tests
+	@status=0; while IFS= read -r tests; do "$$tests" || status=1; done <$(TEST)/tests/unit_tests.txt; \
+	  exit $$status
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	@$(MAKE) --no-print-directory web-build
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_DATA_DIR=$(CURDIR)/$(SANITIZE)/no-installed-vocabulary $(WEB_TESTS)
 	cmake --build $(SANITIZE) -j $(JOBS)
-	$(RUN_TESTS) $(SANITIZE) $(JOBS)
+	$(call RUN_TESTS,$(SANITIZE))
 
 # The benchmarks, built in release mode in their own folder, run on the shipped vocabulary; every
 # figure is printed beside its target. Not part of `make test`.

@@ -42,6 +42,8 @@ import time
 
 E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e")
 PRINTING = "CUPSD_DIR" in os.environ
+sys.path.insert(0, E2E)
+import vm_e2e  # noqa: E402
 
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="tmux-256color")
 SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE, signal.SIGUSR1,
@@ -178,6 +180,7 @@ def random_signal_run(program, number):
     env = printing_env(f"rand{number}")[0] if moment == "printing" else None
     run = Run(program, env)
     try:
+        # The moment is the subject: a random time after the start, the title or the key.
         if moment == "start":
             time.sleep(rng.uniform(0, 0.05))
         else:
@@ -246,7 +249,9 @@ def signal_output_stopped(program, sig):
         if (problem := run.to_menu()) is not None:
             return None, problem
         termios.tcflow(run.slave, termios.TCOOFF)
-        time.sleep(1.2)  # a turn of the menu, its write held back
+        # The menu's next item is written, and held back.
+        if not vm_e2e.wait_held_in_write(run.proc.pid):
+            return None, "never wrote to the stopped terminal"
         sent = time.monotonic()
         run.proc.send_signal(sig)
         status, _ = run.wait_exit(10)
@@ -264,8 +269,6 @@ def signal_output_stopped(program, sig):
 def killed_after_print(program, sig):
     """A print command in tmux, then the signal once its lines are sent: (lines printed, lines
     sent), or a problem."""
-    sys.path.insert(0, E2E)
-    import vm_e2e
     folder = tempfile.mkdtemp(prefix="vm-bench-")
     try:
         env, out = printing_env(f"kill{int(sig)}")
@@ -275,7 +278,7 @@ def killed_after_print(program, sig):
             bells = term.bells()
             term.keys("S")
             term.wait_bells(bells + 1)
-            vm_e2e.wait_print(lines)
+            vm_e2e.wait_print(term)
             term.kill(sig)
             term.wait_exit(10)
         cups("cupsd_wait_idle")

@@ -2,9 +2,13 @@
 // and every way a load fails.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "runtime/fatal.h"
 #include "temp_dir.h"
@@ -418,6 +422,33 @@ TEST(VocabularyFolder, NeitherDatiNorTheInstalledFolderIsPathNotFound) {
         failure = stop.message;
     }
     EXPECT_EQ(failure, "Path not found");
+}
+
+// The names of the vocabulary's files where other parts of the system write them out, for want of
+// a way to take them from vocabulary.h: each copy names the files the program reads, in its
+// order. A part that comes to take them from there leaves this table.
+TEST(VocabularyFiles, EveryCopyOfTheirNamesIsTheProgramsOwn) {
+    struct Copy {
+        const char* file;     // in the source tree
+        const char* pattern;  // the copy, its three names caught
+    };
+    const Copy copies[] = {
+        {"web/CMakeLists.txt", R"re(set\(VM_VOCABULARY (\S+) (\S+) (\S+)\))re"},
+        {"web/boot.js", R"re(const vocabulary = \["([^"]+)", "([^"]+)", "([^"]+)"\])re"},
+        {"bench/run.sh", R"re(for f in (\S+) (\S+) (\S+); do)re"},
+    };
+    const std::vector<std::string> names = {kPhraseFile, kFirstWordFile, kSecondWordFile};
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.file);
+        std::ifstream in(std::string(VM_SOURCE_DIR) + "/" + copy.file);
+        ASSERT_TRUE(in) << "cannot read the file";
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, std::regex(copy.pattern)))
+            << "no copy of the names: one that takes them from vocabulary.h leaves the table";
+        EXPECT_EQ((std::vector<std::string>{found[1], found[2], found[3]}), names);
+    }
 }
 
 }  // namespace

@@ -261,7 +261,11 @@ long CursesTerminal::idlePolls(long most) {
 
 void CursesTerminal::bell() {
     checkEndSignal();
-    if (screen_ != nullptr) beep();
+    if (screen_ == nullptr) return;
+    // Sent as the screen's updates are, not by the library, whose write waits on through an
+    // ending signal for a terminal that takes no output; a terminal without a bell flashes.
+    const std::string ring = terminfoText("bel");
+    send(ring.empty() ? terminfoText("flash") : ring);
 }
 
 void CursesTerminal::holdScreen(int milliseconds) {

@@ -88,6 +88,8 @@ if [ -n "$program" ]; then
     return 1
   }
   mapped() { grep -q '/libcups\.so' "/proc/$1/maps"; }
+  # The menu's item on row 1, from column 29.
+  menu_row() { tmux -L "$socket" capture-pane -p -t lazy | sed -n 1p | cut -c29-78; }
   : >"$out"
   jobs_before=$(cupsd_job_count)
   # The command in separate words: tmux runs it directly, no shell reads the paths.
@@ -106,15 +108,25 @@ if [ -n "$program" ]; then
       first_line=$(tmux -L "$socket" capture-pane -p -t lazy | sed -n '3,$p' |
         sed 's/^ *//; s/ *$//' | grep -m1 . || true)
       ! mapped "$pid" || fail "libcups is mapped in the menu of a run that has not printed"
+      item=$(menu_row)
       tmux -L "$socket" send-keys -t lazy S
       for _ in $(seq 1 100); do
         [ "$(cupsd_job_count)" -gt "$jobs_before" ] && break
         sleep 0.1
       done
       mapped "$pid" || fail "key S printed without libcups mapped"
-      sleep 0.5
-      ! screen_has "Hit any key" 1 ||
-        fail "key S ended in a report: $(tmux -L "$socket" capture-pane -p -t lazy | sed -n 3p)"
+      # The print command is over, without a report, once the menu turns on: the print keeps the
+      # menu's position, so that a second item after the one before S comes only after it (the
+      # first may come within the print, when S was taken at a turn).
+      turns=0
+      for _ in $(seq 1 100); do
+        now=$(menu_row)
+        [ "$now" != "$item" ] && { turns=$((turns + 1)); item=$now; }
+        [ "$turns" -eq 2 ] && break
+        sleep 0.05
+      done
+      [ "$turns" -eq 2 ] ||
+        fail "the menu did not turn on after key S: $(tmux -L "$socket" capture-pane -p -t lazy | sed -n 1,3p)"
       tmux -L "$socket" send-keys -t lazy 2
       for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break

@@ -120,8 +120,9 @@ def case_keyboard_closed(case, folder):
         wanted = HIT_ANY_KEY.encode() if case["state"] == "fatal wait" else b"Nuova Poesia"
         if not read_until(run.master, wanted, 15):
             return [f"never showed {wanted!r}"]
-        if wait_key_wait(run.proc.pid, forever=case["state"] == "fatal wait") is None:
-            time.sleep(0.7)
+        # Where the kernel does not show the wait, the keyboard may close in the report's pause,
+        # after which the report's wait ends all the same.
+        wait_key_wait(run.proc.pid, forever=case["state"] == "fatal wait")
         run.close_keyboard()
         if case["state"] == "fatal wait":
             status = run.wait_exit(5)
@@ -130,7 +131,8 @@ def case_keyboard_closed(case, folder):
             elif status != 1:
                 problems.append(f"exit status {status} after the keyboard closed")
         else:
-            # The menu goes on turning at its pace without a keyboard; it must not spin.
+            # The menu goes on turning at its pace without a keyboard; it must not spin. The share of
+            # a processor it takes is measured over two seconds: the time is the subject here.
             before, start = cpu_seconds(run.proc.pid), time.time()
             time.sleep(2)
             share = (cpu_seconds(run.proc.pid) - before) / (time.time() - start)
@@ -146,22 +148,28 @@ def case_keyboard_bytes(case, folder):
     with on_pty(program, folder) as run:
         if (problem := menu_on_pty(run.master)) is not None:
             return [problem]
-        read_output(run.master, 0.3)
+        wait_key_wait(run.proc.pid)
+        drain_output(run.master)
+        before = bytes_read(run.proc.pid)
         for part in case["writes"]:
             os.write(run.master, part)
+            # The pause between two writes is the subject: the decoder's wait for the rest of a
+            # key (100 ms) against what comes later.
             time.sleep(case.get("pause", 0))
-        written = read_output(run.master, 0.5)
+        # Every byte read, and the program back in its wait for a key.
+        wait_taken(run.proc.pid, before, sum(len(part) for part in case["writes"]))
         if run.proc.poll() is not None:
             return [f"the program ended, status {run.proc.returncode}"]
-        bells = written.count(b"\x07")
-        if bells:
-            problems.append(f"{bells} bells rang")
+        # Key 2 rings the one bell of what the program writes from here to its end.
         os.write(run.master, b"2")
         status = run.wait_exit(5)
         if status is None:
-            problems.append("key 2 no longer ends the program")
-        elif status != 0:
+            return ["key 2 no longer ends the program"]
+        if status != 0:
             problems.append(f"exit status {status} after key 2")
+        bells = read_to_end(run.master).count(b"\x07") - 1
+        if bells:
+            problems.append(f"{bells} bells rang")
     return problems
 
 

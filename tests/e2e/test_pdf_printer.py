@@ -28,7 +28,7 @@ def print_poem(term, screen, bells):
     lines = poem_problems(screen, first_poem=bells == 0)[1]
     term.keys("S")
     term.wait_bells(bells + 1)
-    wait_print(lines)
+    wait_print(term)
     return poem_lines(screen, lines)
 
 

@@ -73,7 +73,7 @@ class Run:
         bells = self.term.bells()
         self.term.keys(key)
         self.term.wait_bells(bells + 1)
-        wait_print(self.lines)
+        wait_print(self.term)
         self.printed += 1
         if out is not None:
             cups("cupsd_wait_idle")
@@ -162,6 +162,8 @@ def printing_case(case, folder):
             elif kind == "cups":
                 cups(arg.format(q=queue, out=out))
             elif kind == "idle":
+                # A pause longer than the scheduler's Timeout, after which it drops a connection
+                # left idle: the time is the subject (the program keeps none between commands).
                 time.sleep(float(os.environ.get("CUPSD_TIMEOUT", "2")) + 3)
         problems += run.end(case["copies"], out, case.get("undo", "true").format(q=queue))
         if "jobs" in case and jobs_of(queue) - jobs != case["jobs"]:

@@ -185,8 +185,7 @@ def case_repaint_key_in_countdown(case, folder):
     problems = []
     with running(program, folder, "ctrll-title") as term:
         term.wait_for(lambda s: s.row(9).rstrip().endswith("sec."), 10, "the countdown")
-        term.key("C-l")
-        time.sleep(0.5)
+        term.key_and_wait_taken("C-l")
         screen = term.screen()
         if not screen.row(9).rstrip().endswith("sec."):
             problems.append(f"the countdown ended at Ctrl-L:\n{screen.dump()}")
@@ -405,25 +404,28 @@ def case_too_small(case, folder):
                 problems.append("the notice is not in reverse video")
             visible = range(1, height)
         else:
-            # The resize redraws the screen: once its last row has come, all of it stands.
-            last = expected.row(height)[:width]
-            term.wait_for(lambda s: len(term.sent_bytes()) > shown_before and s.row(height) == last,
-                          5, "the redrawn screen", rows=height, columns=width)
-            time.sleep(0.2)
-            screen = term.screen(height, width)
+            # The resize redraws the screen; what it shows is checked once it stands, or at the
+            # end of the wait.
+            visible = range(1, height + 1)
+            try:
+                screen = term.wait_for(lambda s: len(term.sent_bytes()) > shown_before and all(
+                    s.row(r) == expected.row(r)[:width] for r in visible), 5, "the redrawn screen",
+                    rows=height, columns=width)
+            except AssertionError:
+                screen = term.screen(height, width)
             if TOO_SMALL.encode() in term.sent_bytes():
                 problems.append(f"the notice was shown at {width}x{height}")
-            visible = range(1, height + 1)
         for r in visible:
             if screen.row(r) != expected.row(r)[:width]:
                 problems.append(f"row {r} at {width}x{height}: {screen.row(r)!r}")
         term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "25")
-        screen = term.wait_for(lambda s: not any(TOO_SMALL in r for r in s.text), 5, "the notice gone")
-        time.sleep(0.2)
-        problems += compare_with_replay(term.screen(), expected)
-        # A resize is no key: the report still waits.
-        time.sleep(0.3)
-        if term.status() is not None:
+        try:
+            screen = term.wait_for(lambda s: not compare_with_replay(s, expected), 5, "the whole grid again")
+        except AssertionError:
+            screen = term.screen()
+        problems += compare_with_replay(screen, expected)
+        # A resize is no key: once the screen is redrawn, the report waits for its key again.
+        if wait_key_wait(term.pid, forever=True) is False or term.status() is not None:
             problems.append("the resize ended the fatal wait")
         term.keys("z")
         if term.wait_exit(10) != 1:
@@ -438,8 +440,7 @@ def case_too_small_menu(case, folder):
     with on_first_poem(program, folder, "smallmenu") as (term, _):
         term.tmux("resize-window", "-t", "vm", "-x", "70", "-y", "20")
         term.wait_for(lambda s: s.row(20) == TOO_SMALL.ljust(70), 5, "the notice", rows=20, columns=70)
-        term.keys("c")  # acted on while small: the gradient is there once the terminal grows
-        time.sleep(0.5)
+        term.type_and_wait_taken("c")  # acted on while small: the gradient is there once it grows
         term.tmux("resize-window", "-t", "vm", "-x", "80", "-y", "25")
         # Row 1 shows the menu while small too: the grid is whole again only once the notice goes.
         screen = term.wait_for(lambda s: not any(TOO_SMALL in r for r in s.text) and (
@@ -460,9 +461,13 @@ def case_whole_run_80x24(case, folder):
         screen = wait_poem(term, 20)
         problems += poem_problems(screen)[0]
         term.wait_for(lambda s: (menu_item_at(s) or (None,))[0] == 2, 10, "menu item 2", rows=24)
+        bells = term.bells()
         term.keys("1")
-        time.sleep(0.5)
-        screen = wait_poem(term, 20)
+        term.wait_bells(bells + 1)
+        # The new poem's menu starts again at its first item, which the old one reaches only
+        # seconds later.
+        screen = term.wait_for(lambda s: STATUS_FINAL.match(s.row(1)[:27]) and (menu_item_at(s) or (None,))[0] == 0,
+                               20, "the next poem")
         problems += poem_problems(screen, first_poem=False)[0]
         term.keys("2")
         if term.wait_exit(10) != 0:

@@ -4,7 +4,7 @@ vocabulary loads or the spooler stalls, with status 128 + signal and the termina
 a signal in the middle of a print command leaves printed what it sent, and one after it the whole
 poem. A crash signal leaves the terminal as it was found, and the program dies of it.
 
-    test_signals.py PROGRAM REPLAY            (countdown, composing, menu, fatal wait, loading,
+    test_signals.py PROGRAM REPLAY SLOW_READ  (countdown, composing, menu, fatal wait, loading,
                                                crashes)
     with_cupsd.sh test_signals.py PROGRAM REPLAY printing
 """
@@ -23,6 +23,8 @@ from vm_e2e import *  # noqa: E402,F403
 
 program, replay = main_args()
 printing = len(sys.argv) > 3 and sys.argv[3] == "printing"
+# The module that slows the reading of a file (tests/faults/slow_read.cpp).
+slow_read = None if printing or len(sys.argv) < 4 else os.path.abspath(sys.argv[3])
 
 SIGNALS = [("Ctrl-C", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)]
 # Standard error at the end, while the spooler keeps the job from being finished, and after.
@@ -70,8 +72,9 @@ def case_signal(case, folder):
         elif state == "fatal wait":
             term.keys(" ")
             term.wait_text(HIT_ANY_KEY, 10)
-            if wait_key_wait(term.pid, forever=True) is None:
-                time.sleep(0.7)
+            # Where the kernel does not show the wait, the signal may come in the report's pause,
+            # which it ends all the same.
+            wait_key_wait(term.pid, forever=True)
         else:
             term.keys(" ")
             screen = wait_poem(term, 20)
@@ -80,7 +83,7 @@ def case_signal(case, folder):
                 bells = term.bells()
                 term.keys("S")
                 term.wait_bells(bells + 1)
-                wait_print(lines)
+                wait_print(term)
             elif state == "printing":
                 term.keys("S")  # the signal comes while the lines go out, or right after
         shown = term.screen()
@@ -132,9 +135,10 @@ def case_deadly_signal(case, folder):
     return problems
 
 
-# Larger than any vocabulary, and read in seconds: a gigabyte of NUL bytes, which the item rule
-# drops, before the first phrase. The file is sparse and takes no room on the disk.
-LOADING_BYTES = 1 << 30
+# Larger than any vocabulary, and still under the largest file the program reads: 15 MiB of NUL
+# bytes, which the item rule drops, before the first phrase. The file is sparse and takes no room
+# on the disk; read at a slow disk's pace (slow_read), it takes seconds.
+LOADING_BYTES = 15 << 20
 
 
 def case_signal_while_loading(case, folder):
@@ -147,12 +151,15 @@ def case_signal_while_loading(case, folder):
         f.seek(LOADING_BYTES)
         f.write(crlf(PHRASES + ["*"]))
     problems = []
-    with on_pty(program, folder, files=False) as run:
+    env = dict(PTY_ENV, LD_PRELOAD=slow_read, VM_SLOW_READ="/DATI/Frasi",
+               ASAN_OPTIONS="verify_asan_link_order=0")
+    with on_pty(program, folder, files=False, env=env) as run:
         if (problem := past_title_on_pty(run.master)) is not None:
             return [problem]
-        # The countdown's key starts the loading at once; the signal comes well inside it.
-        read_until(run.master, b"PROFESSIONAL MODE INSERITO!", 5)
-        time.sleep(0.5)
+        # The countdown's key starts the loading once the confirmation has been held; the signal
+        # comes well inside it, a megabyte into the file.
+        if not wait_reading(run.proc.pid, "/DATI/Frasi", 1 << 20):
+            return ["the program never read a megabyte of its phrases"]
         if run.proc.poll() is not None:
             return [f"the program ended before the signal, with status {run.proc.returncode}"]
         sent = time.monotonic()
@@ -175,7 +182,8 @@ class StallingProxy:
     """A go-between on a local TCP port for the print scheduler's socket, which passes every byte
     on until it is told to stall, or, with at_document_end, until the client sends the end of a
     chunked document (which it keeps): from then on it passes nothing, and keeps the connections
-    open, like a spooler that accepts and never answers."""
+    open, like a spooler that accepts and never answers. swallowed: the bytes of the program's
+    requests that came once it stalled."""
 
     DOCUMENT_END = b"\r\n0\r\n\r\n"
 
@@ -184,6 +192,8 @@ class StallingProxy:
         self.at_document_end = at_document_end
         self.stalled = threading.Event()
         self.closing = threading.Event()
+        self.swallowed = 0
+        self.lock = threading.Lock()
         self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(16)
@@ -212,9 +222,6 @@ class StallingProxy:
     def pump(self, source, sink):
         source.settimeout(0.1)
         while not self.closing.is_set():
-            if self.stalled.is_set():
-                time.sleep(0.05)
-                continue
             try:
                 data = source.recv(65536)
             except socket.timeout:
@@ -230,7 +237,11 @@ class StallingProxy:
                 if self.DOCUMENT_END in window:
                     self.stalled.set()
             if self.stalled.is_set():
-                continue  # what comes once stalled never gets through
+                # What comes once stalled never gets through.
+                if source in self.clients:
+                    with self.lock:
+                        self.swallowed += len(data)
+                continue
             try:
                 sink.sendall(data)
             except OSError:
@@ -261,7 +272,12 @@ def case_stalled_spooler(case, folder):
             if case["stall"] == "print command":
                 proxy.stalled.set()
                 term.keys("S")
-                time.sleep(0.5)  # the print command waits for the spooler's first answer
+                # The print command waits for the answer to its first request.
+                deadline = time.time() + 10
+                while proxy.swallowed == 0 and time.time() < deadline:
+                    time.sleep(0.01)
+                if proxy.swallowed == 0:
+                    problems.append("the print command sent no request to the spooler")
             else:
                 term.keys("S")
                 if not proxy.stalled.wait(10):
@@ -323,11 +339,12 @@ def case_signal_output_stopped(case, folder):
         if (problem := menu_on_pty(master)) is not None:
             return [problem]
         termios.tcflow(slave, termios.TCOOFF)
-        # The menu turns meanwhile, with its writes held back.
-        time.sleep(1.2)
+        # The key comes before the menu's next item: the program's end after it, or that item,
+        # writes to the terminal and is held there.
         if case.get("end") == "key 2":
             os.write(master, b"2")
-            time.sleep(0.3)
+        if not wait_held_in_write(proc.pid):
+            problems.append("the program never wrote to the terminal that takes no output")
         proc.send_signal(case["signal"])
         try:
             status = proc.wait(5)

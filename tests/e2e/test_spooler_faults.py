@@ -93,15 +93,18 @@ def trickle(server):
     return serve
 
 
-def silent(sock):
-    """A name server that reads every question and answers none."""
-    while True:
-        try:
-            sock.recvfrom(4096)
-        except socket.timeout:
-            continue
-        except OSError:
-            return
+def silent(asked):
+    """A name server that reads every question and answers none; `asked` is set at the first."""
+    def serve(sock):
+        while True:
+            try:
+                sock.recvfrom(4096)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            asked.set()
+    return serve
 
 
 class DocumentEndHeld:
@@ -177,7 +180,7 @@ def case_killed_after_print(case, folder):
         bells = term.bells()
         term.keys("S")
         term.wait_bells(bells + 1)
-        wait_print(lines)
+        wait_print(term)
         term.kill(case["signal"])
         term.wait_exit(10)
     cups("cupsd_wait_idle")
@@ -195,7 +198,7 @@ def case_broken_pipe_after_print(case, folder):
         bells = term.bells()
         term.keys("S")
         term.wait_bells(bells + 1)
-        wait_print(lines)
+        wait_print(term)
         term.kill(signal.SIGPIPE)
         try:
             status = term.wait_exit(5)
@@ -255,9 +258,11 @@ def in_own_mounts(resolv):
 def case_unanswered_lookup(case, folder):
     """The spooler's name is looked up on a name server that never answers: S gives up within its
     deadline; or Ctrl-C during the lookup ends the program at once."""
-    address = "127.53.0.7"
+    # A name server of the case's own: two on one address and port would share its questions.
+    address = case["name_server"]
     try:
-        name_server = Server(silent, address=address, port=53, kind=socket.SOCK_DGRAM)
+        asked = threading.Event()
+        name_server = Server(silent(asked), address=address, port=53, kind=socket.SOCK_DGRAM)
     except OSError as error:
         print(f"SKIP {case['name']}: no name server can listen on {address} port 53 here ({error})")
         return []
@@ -282,7 +287,9 @@ def case_unanswered_lookup(case, folder):
             bells = term.bells()
             term.keys("S")
             term.wait_bells(bells + 1)
-            time.sleep(1)  # well into the lookup, which lasts the request's 10 s
+            # In the lookup, which lasts the request's 10 s: the name server has its question.
+            if not asked.wait(10):
+                return ["the program never asked the name server"]
             if term.status() is not None:
                 return [f"the program ended before Ctrl-C, status {term.status()}"]
             term.key("C-c")
@@ -344,8 +351,10 @@ CASES = [
      "queue": "segv"},
     {"name": "SIGPIPE after a print ends the program", "run": case_broken_pipe_after_print},
     {"name": "a spooler that answers a byte every 80 ms", "run": case_slow_spooler},
-    {"name": "a spooler name whose lookup is never answered", "run": case_unanswered_lookup, "end": "notice"},
-    {"name": "Ctrl-C during a lookup that is never answered", "run": case_unanswered_lookup, "end": "ctrl-c"},
+    {"name": "a spooler name whose lookup is never answered", "run": case_unanswered_lookup, "end": "notice",
+     "name_server": "127.53.0.7"},
+    {"name": "Ctrl-C during a lookup that is never answered", "run": case_unanswered_lookup, "end": "ctrl-c",
+     "name_server": "127.53.0.8"},
 ]
 
 # The run that kills the scheduler comes last, alone.

@@ -79,7 +79,11 @@ def case_signal_during_set_up(case, folder):
             proc.wait(10)
         except subprocess.TimeoutExpired:
             return ["the program did not die of the signal"]
-        seen = read_output(master, 0.3)
+        left = termios.tcgetattr(slave)
+        # With the terminal's side closed, what the program sent is read to its end.
+        os.close(slave)
+        slave = None
+        seen = read_to_end(master)
         if b"\x1b[?1049h" not in seen:
             problems.append("the alternate screen never came")
         if proc.returncode not in (-case["signal"], 128 + case["signal"]):
@@ -88,14 +92,15 @@ def case_signal_during_set_up(case, folder):
             problems.append("the alternate screen was left on")
         if seen.rfind(b"\x1b[?25l") > seen.rfind(b"\x1b[?25h"):
             problems.append("the cursor was left hidden")
-        if termios.tcgetattr(slave) != found:
+        if left != found:
             problems.append("the terminal's mode was not put back")
     finally:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
         os.close(master)
-        os.close(slave)
+        if slave is not None:
+            os.close(slave)
     return problems
 
 

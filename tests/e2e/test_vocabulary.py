@@ -178,8 +178,7 @@ def run_case(case, folder):
                 if time.time() > deadline:
                     raise AssertionError("no report within 40 s:\n" + screen.dump())
                 if eventually and menu_item_at(screen) is not None and STATUS_FINAL.match(screen.row(1)[:27]):
-                    term.keys("1")  # this poem got by; the next one may not
-                    time.sleep(0.3)
+                    term.type_and_wait_taken("1")  # this poem got by; the next one may not
                 time.sleep(0.05)
             if not any(report_row(screen, m) for m in messages):
                 problems.append(f"no report of {messages}:\n{screen.dump()}")
@@ -252,7 +251,8 @@ def case_latin1(case, folder):
         deadline = time.time() + 20
         while b"Nuova Poesia" not in term.sent_bytes() and time.time() < deadline:
             time.sleep(0.05)
-        time.sleep(0.3)
+        # The menu's first screen sent whole: the program waits for a key.
+        wait_key_wait(term.pid)
         shown = term.sent_bytes()
         term.keys("2")
         if term.wait_exit(10) != 0:
@@ -402,15 +402,14 @@ def case_stderr(case, folder):
         if case["end"] == "fatal":
             if not read_until(run.master, HIT_ANY_KEY.encode(), 20):
                 return ["no fatal report"]
-            time.sleep(0.7)  # past the report's pause
-            os.write(run.master, b"z")
+            status = answer_report(run.proc.pid, lambda: os.write(run.master, b"z"), run.wait_exit)
             want_status = 1
         else:
             if not read_until(run.master, b"Nuova Poesia", 20):
                 return ["no menu after the poem"]
             os.write(run.master, b"2")
+            status = run.wait_exit(10)
             want_status = 0
-        status = run.wait_exit(10)
         if status is None:
             return ["the program did not end"]
         if status != want_status:

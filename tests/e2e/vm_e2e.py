@@ -8,6 +8,7 @@ else's tmux, never meet. Waits poll the screen with a deadline instead of sleepi
 import concurrent.futures
 import contextlib
 import itertools
+import math
 import os
 import platform
 import re
@@ -15,6 +16,7 @@ import select
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -277,6 +279,31 @@ def key_wait_of(pid, forever=False):
     return waiting and (not forever or fields[3] == "0x0")
 
 
+# The number of the write system call, as the kernel shows it in /proc/PID/syscall.
+WRITE = {"x86_64": "1", "aarch64": "64"}
+
+
+def wait_held_in_write(pid, timeout=10):
+    """Waits until the program sleeps in a write to its terminal (standard output), which a
+    terminal that takes no output holds; whether it does. Where the kernel does not say, a turn of
+    the menu is waited out instead, in which the program writes its next item."""
+    number = WRITE.get(platform.machine())
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            with open(f"/proc/{pid}/syscall") as f:
+                fields = f.read().split()
+        except OSError:
+            fields = None
+        if number is None or fields is None or not fields:
+            time.sleep(1.2)
+            return True
+        if fields[0] == number and len(fields) > 1 and fields[1] == "0x1":
+            return True
+        time.sleep(0.01)
+    return False
+
+
 def wait_key_wait(pid, forever=False, timeout=5):
     """Waits until key_wait_of says yes, or the time is up; what it said last."""
     deadline = time.time() + timeout
@@ -284,6 +311,57 @@ def wait_key_wait(pid, forever=False, timeout=5):
         waiting = key_wait_of(pid, forever)
         if waiting is not False or time.time() > deadline:
             return waiting
+        time.sleep(0.01)
+
+
+def key_wait_limit(pid):
+    """The time limit in seconds of the program's wait for a key (as key_wait_of sees it), read
+    from the program's memory, where the call keeps it: math.inf for a wait with none; False when
+    the program is not in such a wait; None when the kernel does not say."""
+    number = PPOLL.get(platform.machine())
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+        if number is None or not fields:
+            return None
+        if fields[0] != number or len(fields) < 4 or fields[2] != "0x1":
+            return False
+        if fields[3] == "0x0":
+            return math.inf
+        with open(f"/proc/{pid}/mem", "rb") as memory:
+            memory.seek(int(fields[3], 16))
+            seconds, nanoseconds = struct.unpack("qq", memory.read(16))
+        # Still the same wait: the memory read was its limit, not what came after it.
+        with open(f"/proc/{pid}/syscall") as f:
+            if f.read().split() != fields:
+                return False
+    except (OSError, ValueError, struct.error):
+        return None
+    return seconds + nanoseconds / 1e9
+
+
+def bytes_read(pid):
+    """The bytes the program has read so far, its keys among them (the kernel's count of its
+    reads); None once it has ended."""
+    try:
+        with open(f"/proc/{pid}/io") as f:
+            return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
+    except (OSError, StopIteration, ValueError):
+        return None
+
+
+def wait_taken(pid, before, count, timeout=5):
+    """Waits until the program has read count bytes more than before (a bytes_read) and is back
+    in its wait for a key, or has ended, or the time is up."""
+    if before is None:
+        return
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        now = bytes_read(pid)
+        if now is None:
+            return
+        if now - before >= count and key_wait_of(pid) is not False:
+            return
         time.sleep(0.01)
 
 
@@ -390,13 +468,8 @@ class Term:
         return self.bells()
 
     def bytes_read(self):
-        """The bytes the program has read so far, its keys among them (the kernel's count of its
-        reads); None once it has ended."""
-        try:
-            with open(f"/proc/{self.pid}/io") as f:
-                return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
-        except (OSError, StopIteration, ValueError):
-            return None
+        """The bytes the program has read so far; see bytes_read."""
+        return bytes_read(self.pid)
 
     def waiting_for_a_key(self, forever=False):
         """Whether the program sleeps in its wait for a key; see key_wait_of."""
@@ -407,16 +480,17 @@ class Term:
         in its wait for a key, or has ended, or the time is up."""
         before = self.bytes_read()
         self.keys(text)
-        if before is None:
-            return
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            now = self.bytes_read()
-            if now is None:
-                return
-            if now - before >= len(text.encode()) and self.waiting_for_a_key() is not False:
-                return
-            time.sleep(0.01)
+        self.wait_taken(before, len(text.encode()), timeout)
+
+    def key_and_wait_taken(self, name, count=1, timeout=5):
+        """Sends a named key of count bytes (C-l: one) and waits as type_and_wait_taken does."""
+        before = self.bytes_read()
+        self.key(name)
+        self.wait_taken(before, count, timeout)
+
+    def wait_taken(self, before, count, timeout):
+        """See wait_taken."""
+        wait_taken(self.pid, before, count, timeout)
 
     def kill(self, sig):
         os.kill(self.pid, sig)
@@ -603,6 +677,37 @@ def on_pty(program, folder, files=None, **pty_options):
         run.stop()
 
 
+def reading_position(pid, path_end):
+    """How far the program has read the file it holds open whose path ends in path_end, or None
+    while it holds none."""
+    folder = f"/proc/{pid}/fd"
+    try:
+        descriptors = os.listdir(folder)
+    except OSError:
+        return None
+    for fd in descriptors:
+        try:
+            if not os.readlink(os.path.join(folder, fd)).endswith(path_end):
+                continue
+            with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                return next(int(line.split()[1]) for line in info if line.startswith("pos:"))
+        except (OSError, StopIteration, ValueError):
+            continue
+    return None
+
+
+def wait_reading(pid, path_end, least, timeout=10):
+    """Waits until the program has read at least `least` bytes of the file whose path ends in
+    path_end; whether it has."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        position = reading_position(pid, path_end)
+        if position is not None and position >= least:
+            return True
+        time.sleep(0.01)
+    return False
+
+
 def read_output(master, seconds, needle=None):
     """Reads the program's output for the seconds given, or until needle has come; what came."""
     seen = b""
@@ -614,6 +719,38 @@ def read_output(master, seconds, needle=None):
                 seen += os.read(master, 65536)
             except OSError:
                 break
+    return seen
+
+
+def drain_output(master):
+    """What the program has written and the keyboard side has not read yet, read without waiting."""
+    seen = b""
+    while select.select([master], [], [], 0)[0]:
+        try:
+            part = os.read(master, 65536)
+        except OSError:
+            break
+        if not part:
+            break
+        seen += part
+    return seen
+
+
+def read_to_end(master, timeout=10):
+    """Once the program has ended: everything it wrote that the keyboard side has not read yet,
+    to the end of its output."""
+    seen = b""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if not select.select([master], [], [], 0.05)[0]:
+            continue
+        try:
+            part = os.read(master, 65536)
+        except OSError:  # the pseudo-terminal's other side is closed, and everything read
+            break
+        if not part:
+            break
+        seen += part
     return seen
 
 
@@ -801,21 +938,37 @@ def wait_poem(term, timeout=30):
                          timeout, "a finished poem and the menu")
 
 
-def answer_fatal(term, key="z", timeout=10):
-    """Waits for the fatal report's last line, answers it with a key after its pause and returns
-    the exit status. The key is typed again should the first one fall into the pause."""
-    term.wait_text(HIT_ANY_KEY, timeout)
+def answer_report(pid, type_key, ended, timeout=10):
+    """Answers the fatal report with a key once it waits for one, and returns the exit status
+    (None when the program goes on). The report throws away the keys typed in its pause, then
+    waits for one for ever: the key is typed when the kernel shows that wait, and again for as
+    long as the program goes on, should it have come in the pause (where the kernel does not
+    show the program's wait). type_key() types it; ended(seconds) is the exit status within that
+    time, or None."""
     deadline = time.time() + timeout
+    wait_key_wait(pid, forever=True, timeout=timeout)
     while True:
-        # The report discards the keys typed during its pause; then it waits for one for ever.
-        if wait_key_wait(term.pid, forever=True, timeout=timeout) is None:
-            time.sleep(0.8)
-        term.keys(key)
+        type_key()
+        status = ended(1.5)
+        if status is not None or time.time() > deadline:
+            return status
+
+
+def answer_fatal(term, key="z", timeout=10):
+    """Waits for the fatal report's last line, answers it with a key (answer_report) and returns
+    the exit status."""
+    term.wait_text(HIT_ANY_KEY, timeout)
+
+    def ended(seconds):
         try:
-            return term.wait_exit(1.5)
+            return term.wait_exit(seconds)
         except AssertionError:
-            if time.time() > deadline:
-                raise
+            return None
+
+    status = answer_report(term.pid, lambda: term.keys(key), ended, timeout)
+    if status is None:
+        raise AssertionError(f"the fatal report did not end after its key; screen:\n{term.screen().dump()}")
+    return status
 
 
 def end_with_key_2(term):
@@ -887,11 +1040,32 @@ def add_queue(name):
     return os.path.join(os.environ["CUPSD_DIR"], name + ".out")
 
 
-def wait_print(lines):
-    """Waits until a print command started by its bell has sent the poem's lines. The program polls
-    the keyboard after every line (up to 10 ms a poll, more on a loaded machine), and a key typed
-    before the last line is taken by the print, never by the menu."""
-    time.sleep(0.5 + 0.05 * lines)
+# A wait for a key longer than this is the menu's wait for its next item; the print command polls
+# the keyboard a poll (10 ms) at a time.
+POLL_SECONDS = 0.01
+
+
+def wait_print(term, timeout=20):
+    """Waits until a print command started by its bell is over, the poem's lines sent: the program
+    is back in the menu's wait for its next item, longer than a poll. The print command polls the
+    keyboard after every line, and a key typed before its last line is taken by the print, never
+    by the menu. Where the kernel does not show the program's wait, the menu's line showing a
+    second item after the one at the bell says it (a turn of the item may come within the
+    print's first poll)."""
+    deadline = time.time() + timeout
+    shown = []
+    while time.time() < deadline:
+        limit = key_wait_limit(term.pid)
+        if limit is None:
+            item = menu_item_at(term.screen())
+            if item is not None and (not shown or shown[-1] != item[0]):
+                shown.append(item[0])
+            if len(shown) == 3:
+                return
+        elif limit > 1.5 * POLL_SECONDS:
+            return
+        time.sleep(0.01)
+    raise AssertionError(f"the print command was not over within {timeout} s; screen:\n{term.screen().dump()}")
 
 
 def printed(path):
