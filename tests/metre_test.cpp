@@ -76,6 +76,62 @@ TEST(MetreTest, SinalefeBetweenWords) {
     }
 }
 
+struct ArticleCase {
+    const char* name;
+    std::vector<const char*> phrase;
+    const char* article;  // the letters the voice says of it: "" for L', a consonant alone
+    bool elided;
+    const char* word;
+    int syllables;
+    std::vector<int> stresses;
+};
+
+// il mago fa sparire, la fata fa brillare: seven syllables, stresses on the 2nd, 4th and 6th.
+// Scanned by hand: il MA-go FA spa-RI-re l'e-le-FAN-te, il MA-go FA spa-RI-reun e-le-FAN-te,
+// la FA-ta FA bril-LA-re l'al-ta-LE-na, la FA-ta FA bril-LA-reu-nal-ta-LE-na.
+const ArticleCase kArticles[] = {
+    {"L' gives the word its consonant: no sinalefe joins it to the phrase",
+     {"il", "mˈaɡo", "fˈa", "sparˈire"},
+     "",
+     true,
+     "elefˈante",
+     11,
+     {2, 4, 6, 10}},
+    {"UN melts into the phrase before the word's vowel",
+     {"il", "mˈaɡo", "fˈa", "sparˈire"},
+     "ˈun",
+     false,
+     "elefˈante",
+     11,
+     {2, 4, 6, 10}},
+    {"L' before a feminine word",
+     {"la", "fˈata", "fˈa", "brillˈare"},
+     "",
+     true,
+     "altalˈena",
+     11,
+     {2, 4, 6, 10}},
+    {"UN' melts its U into the phrase and gives its N to the word",
+     {"la", "fˈata", "fˈa", "brillˈare"},
+     "ˈun",
+     true,
+     "altalˈena",
+     11,
+     {2, 4, 6, 10}},
+};
+
+TEST(MetreTest, AnArticleAndItsWordAfterThePhrase) {
+    for (const ArticleCase& c : kArticles) {
+        Verse line;
+        for (const char* w : c.phrase) line = joined(line, spokenWord(w));
+        Verse article = spokenWord(c.article);
+        article.stresses.clear();
+        line = joined(line, withArticle(article, c.elided, spokenWord(c.word)));
+        EXPECT_EQ(line.syllables, c.syllables) << c.name;
+        EXPECT_EQ(line.stresses, c.stresses) << c.name;
+    }
+}
+
 struct OverrideCase {
     const char* name;
     const char* word;

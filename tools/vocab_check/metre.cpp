@@ -169,6 +169,12 @@ Verse joined(const Verse& a, const Verse& b) {
     return v;
 }
 
+Verse withArticle(const Verse& article, bool elided, const Verse& word) {
+    Verse said = word;
+    if (elided) said.vowelFirst = false;
+    return joined(article, said);
+}
+
 std::string ordinal(int n) { return std::to_string(n) + "\u00aa"; }
 
 std::string describe(const Verse& v) {
@@ -182,9 +188,18 @@ std::string describe(const Verse& v) {
 
 namespace {
 
+bool elided(const std::string& article) { return !article.empty() && article.back() == '\''; }
+
+// The letters of an article that the voice is asked: of an elided article those before the
+// apostrophe, when they hold a vowel.
+std::string saidLetters(const std::string& article) {
+    std::string letters = elided(article) ? article.substr(0, article.size() - 1) : article;
+    return std::any_of(letters.begin(), letters.end(), isVowel) ? letters : std::string();
+}
+
 // What the voice is asked, in one run: the phrases, each on a line of its own, then the words,
-// then the articles the composer can give them. An elided article is said with its word and
-// adds no syllable, so it is not asked.
+// then the articles the composer can give them, an elided one by its letters before the
+// apostrophe (UN' as UN; L', a consonant alone, is not asked).
 struct SpokenItems {
     std::vector<const Entry*> phrases;
     std::vector<std::vector<std::string>> phraseWords;  // each phrase's words as written
@@ -208,10 +223,10 @@ SpokenItems spokenItems(const std::vector<Entry>& phrases, const std::vector<Wor
         items.asked.push_back(spokenForm(w.text));
     }
     for (const std::string& a : articles.text) {
-        if (speakable(a) && a.back() != '\'' &&
+        if (speakable(a) && !saidLetters(a).empty() &&
             std::find(items.articles.begin(), items.articles.end(), a) == items.articles.end()) {
             items.articles.push_back(a);
-            items.asked.push_back(spokenForm(a));
+            items.asked.push_back(spokenForm(saidLetters(a)));
         }
     }
     return items;
@@ -277,9 +292,10 @@ void countLines(const SpokenItems& items, const ArticleTable& articles, Readings
     for (std::size_t w = 0; w < items.words.size(); ++w) {
         auto articleClass = static_cast<std::size_t>(articleClassOf(items.words[w]->text));
         for (std::size_t slot : {articleClass, articleClass + kIndefiniteOffset}) {
-            auto said = readings.articles.find(articles.text[slot]);
-            Verse tail =
-                joined(said == readings.articles.end() ? Verse{} : said->second, readings.words[w]);
+            const std::string& article = articles.text[slot];
+            auto said = readings.articles.find(article);
+            Verse tail = withArticle(said == readings.articles.end() ? Verse{} : said->second,
+                                     elided(article), readings.words[w]);
             for (std::size_t p = 0; p < readings.phrases.size(); ++p) {
                 Verse line = joined(readings.phrases[p], tail);
                 int last = line.lastStress();

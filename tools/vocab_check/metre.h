@@ -46,6 +46,14 @@ std::optional<Verse> overrideReading(const std::string& word, const std::string&
 // one.
 Verse joined(const Verse& a, const Verse& b);
 
+// A word said after its article, which has syllables but no stress of the verse. An elided
+// article (L', UN') gives its consonant to the word's first vowel: the two then begin with a
+// consonant, and no sinalefe joins them to the phrase before (SPARIRE L'ELEFANTE is
+// spa-ri-re-le-le-fan-te), while what comes before the consonant (the U of UN') is a syllable
+// of its own. `article` is the reading of the article's letters before the apostrophe, nothing
+// for L'.
+Verse withArticle(const Verse& article, bool elided, const Verse& word);
+
 // An entry that breaks the metre of most of the lines it takes part in.
 struct OffMetre {
     std::string label;  // file

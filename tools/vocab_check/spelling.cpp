@@ -110,6 +110,9 @@ SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& ite
     }
     figures.checked = words.size();
     figures.excepted = accepted.size();
+    // Where no entry could be read (files of line feeds alone), no entry of the lists can be told
+    // unneeded.
+    if (words.empty()) return figures;
     if (auto section = lists.sections.find("spelling"); section != lists.sections.end()) {
         for (const ListEntry& e : section->second) {
             if (accepted.count(e.words.front()) == 0) {

@@ -45,7 +45,7 @@ struct SpellFigures {
 
 // A warning for each word hunspell does not know, unless the lists' "spelling" section accepts it
 // with a reason; an accepted word that the vocabulary no longer holds, or that hunspell has come
-// to know, is noted.
+// to know, is noted, when any word was read.
 SpellFigures checkSpelling(const std::vector<std::pair<Entry, std::string>>& items,
                            const Lists& lists, Report& report);
 

@@ -141,7 +141,10 @@ void printSummary(std::ostream& out, const std::string& folder, const Vocabulary
         << "  dagli elenchi        rare " << f.wordFigures.rare << ", tecniche "
         << f.wordFigures.technical << ", regionali " << f.wordFigures.regional << ", sgradevoli "
         << f.wordFigures.unpleasant << '\n'
-        << "  vocale o H iniziale  " << f.wordFigures.vowelBeginnings << '\n'
+        << "  vocale o H iniziale  "
+        << counted(f.wordFigures.masculineVowelFirst, "maschile", "maschili") << ", al pi\u00f9 "
+        << kMaxMasculineVowelFirst << "; "
+        << counted(f.wordFigures.feminineVowelFirst, "femminile", "femminili") << '\n'
         << "  plurali              " << f.wordFigures.plurals << '\n'
         << "  verso pi\u00f9 lungo      " << f.longest.columns << " colonne di " << kPoemColumns;
     if (f.longest.columns > 0) {

@@ -21,6 +21,10 @@ inline constexpr int kMaxSecondWords = kWordCapacity - kFirstFileWords;
 inline constexpr int kMinDistinctWords = 1000;
 static_assert(kMinDistinctWords <= kFirstFileWords,
               "the first file's words, all distinct, reach the count");
+// A masculine noun that begins with a vowel or H takes L' or UN: UN ELEFANTE reads right, but
+// L' ELEFANTE shows the composer's space after the apostrophe, so such nouns stay few. (A
+// feminine one shows it after both of its articles, L' and UN'.)
+inline constexpr int kMaxMasculineVowelFirst = 60;
 inline constexpr std::size_t kMaxPhraseLength = 40;
 inline constexpr std::size_t kMaxWordLength = 16;
 // The rhyme families by the last 2 letters: none should end more than this share of the words, or

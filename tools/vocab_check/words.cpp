@@ -52,14 +52,17 @@ void checkWord(const Word& word, const ArticleTable& articles, WordFigures& figu
                            "dopo le frasi");
         return;
     }
-    if (articleClass == 3 || articleClass == 4) {
-        ++figures.vowelBeginnings;
-        report.warning(word.label, word.line, "iniziale",
-                       shown(text) +
-                           " comincia con una vocale o con H: il verso mostrerebbe l'articolo "
-                           "eliso, " +
-                           articles.text[static_cast<std::size_t>(articleClass)] +
-                           ", seguito da uno spazio");
+    if (articleClass == 3) ++figures.masculineVowelFirst;  // counted against their limit
+    if (articleClass == 4) {
+        ++figures.feminineVowelFirst;
+        report.warning(
+            word.label, word.line, "iniziale",
+            shown(text) +
+                " comincia con una vocale o con H: il verso mostrerebbe l'articolo "
+                "eliso, " +
+                articles.text[static_cast<std::size_t>(articleClass)] + " o " +
+                articles.text[static_cast<std::size_t>(articleClass) + kIndefiniteOffset] +
+                ", seguito da uno spazio");
         return;
     }
     char last = letters.back();
@@ -242,6 +245,14 @@ std::size_t checkWords(const std::vector<Word>& words, const ArticleTable& artic
         }
     }
     checkSynonyms(words, lists, report);
+    if (figures.masculineVowelFirst > kMaxMasculineVowelFirst) {
+        report.warning(countLabel, 0, "iniziale",
+                       counted(figures.masculineVowelFirst, "nome maschile comincia",
+                               "nomi maschili cominciano") +
+                           " con una vocale o con H, al pi\u00f9 " +
+                           std::to_string(kMaxMasculineVowelFirst) + ": con " + articles.text[3] +
+                           " il verso mostra l'articolo eliso seguito da uno spazio");
+    }
     if (static_cast<int>(firstStand.size()) < kMinDistinctWords) {
         report.warning(countLabel, 0, "numero",
                        counted(static_cast<long long>(firstStand.size()), "parola distinta",

@@ -30,8 +30,11 @@ std::size_t longestArticle(const ArticleTable& articles, const std::string& word
 bool needsLo(const std::string& word);
 
 struct WordFigures {
-    int plurals = 0;          // words the composer gives GLI/I
-    int vowelBeginnings = 0;  // words the composer gives an elided article
+    int plurals = 0;  // words the composer gives GLI/I
+    // Words the composer gives an elided article: masculine ones take L' or UN, feminine ones
+    // L' or UN'.
+    int masculineVowelFirst = 0;
+    int feminineVowelFirst = 0;
     // Words on the hand-kept lists of words a reader does not know or should not meet.
     int rare = 0;
     int technical = 0;
