@@ -24,7 +24,7 @@ int spellingNotes(const Report& report) {
 TEST(CheckerSpelling, AnEntryNoWordNeedsIsNotedOnlyWhereWordsWereRead) {
     Lists lists;
     lists.label = "lists.txt";
-    lists.sections["spelling"] = {ListEntry{{"APPENDINO"}, "the coat hanger", 3}};
+    lists.sections["spelling"] = {ListEntry{{"APPENDINO"}, "la gruccia", 3}};
     struct Case {
         const char* name;
         std::vector<std::pair<Entry, std::string>> items;

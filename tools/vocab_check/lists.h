@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/vocab_check/report.h"
@@ -16,7 +17,7 @@ namespace vm {
 
 struct ListEntry {
     std::vector<std::string> words;  // one word, or a pair (synonyms, misspelt and right form)
-    std::string reason;
+    std::string reason;  // as the report shows it: shownReason of the bytes after the tab
     int line = 0;
 
     std::string because() const { return reason.empty() ? "" : " (" + reason + ")"; }
@@ -43,6 +44,11 @@ struct Lists {
         return nullptr;
     }
 };
+
+// A reason of the lists as the report may show it: printable ASCII and whole UTF-8 characters
+// (the reasons are Italian prose, accents and all) as they are, every other byte as safeText
+// shows it, so that a lists file can send the terminal no control sequence.
+std::string shownReason(std::string_view bytes);
 
 // The sections the checker reads, each with the number of words an entry names.
 const std::map<std::string, std::size_t>& listSections();
