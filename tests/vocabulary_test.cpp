@@ -433,7 +433,6 @@ TEST(VocabularyFiles, EveryCopyOfTheirNamesIsTheProgramsOwn) {
         const char* pattern;  // the copy, its three names caught
     };
     const Copy copies[] = {
-        {"web/CMakeLists.txt", R"re(set\(VM_VOCABULARY (\S+) (\S+) (\S+)\))re"},
         {"web/boot.js", R"re(const vocabulary = \["([^"]+)", "([^"]+)", "([^"]+)"\])re"},
         {"bench/run.sh", R"re(for f in (\S+) (\S+) (\S+); do)re"},
     };

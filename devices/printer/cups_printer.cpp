@@ -23,6 +23,8 @@ using Job = PrintJob;
 // next line of the same one) first asks the spooler whether the job is still there: a job
 // cancelled meanwhile takes the bytes of its open document without a word.
 constexpr std::chrono::milliseconds kQuietBeforeCheck{300};
+// The printer's line end, with which every print command ends its last line.
+constexpr std::string_view kLineEnd = "\r\n";
 
 // The spooler may ask for a password; the terminal belongs to the poem screen, so no prompt is
 // ever shown and the request ends as refused.
@@ -93,17 +95,58 @@ PrinterFailure CupsPrinter::send(std::string_view bytes) {
     return F::none;
 }
 
-PrinterFailure CupsPrinter::finishJob() {
+PrinterFailure CupsPrinter::finishJob(bool endLine) {
     Job& job = *job_;
+    if (job.cutShort) {
+        // An ending signal cut the job's last request short. No signal cuts the waits here, at
+        // the end of the run: the job is finished as it stands, and a job that the cut request
+        // was to make for bytes it holds is made now.
+        job.cutShort = false;
+        job.failure = F::none;
+        job.timedOut = false;
+        if (job.id == 0 && !job.sent.empty()) {
+            if (PrinterFailure failure = connect(job); failure != F::none) return failure;
+            if (PrinterFailure failure = create(job); failure != F::none) return failure;
+        }
+    }
     if (job.failure != F::none || job.id == 0) return job.failure;
+    if (job.sent.empty()) {
+        // A job that took no byte (an ending signal came before its first) is cancelled rather
+        // than printed empty.
+        if (connect(job) == F::none) {
+            asked(job, [&job] {
+                return job.cups->cupsCancelJob2(job.http, job.queue.c_str(), job.id, 0);
+            });
+        }
+        job.id = 0;
+        return F::none;
+    }
+    if (job.ended) {
+        // The whole document went out, and an ending signal cut the wait for the spooler's
+        // answer: the spooler has it, unless it lost the job meanwhile.
+        JobFate fate = JobFate::waiting;
+        if (PrinterFailure failure = askFate(job, fate); failure != F::none) return failure;
+        if (fate == JobFate::cancelled) return F::cancelled;
+        if (fate != JobFate::lost) return F::none;
+        job.ended = false;
+        if (PrinterFailure failure = resume(job, fate); failure != F::none) return failure;
+    }
     // A finished document can still come to nothing: the spooler lost the job meanwhile, or it
     // was cancelled, and the answer to the document says so only now, if at all.
     if (PrinterFailure failure = check(job, true); failure != F::none) return failure;
+    if (endLine && !job.sent.ends_with(kLineEnd)) {
+        if (PrinterFailure failure = write(job, kLineEnd); failure != F::none) return failure;
+        job.sent += kLineEnd;
+    }
     // The document's last chunk, then the spooler's answer to the whole document: a document
     // without an answer (the spooler gone meanwhile) is not known to be printed.
     const std::string resource = "/printers/" + job.queue;
     const auto finish = [&job, &resource] {
         job.cups->httpWrite2(job.http, "", 0);
+        // The document is whole: now its answer is waited for, which an ending signal cuts.
+        job.streaming = false;
+        job.ended = true;
+        job.watch(job.http);
         ipp_t* answer = job.cups->cupsGetResponse(job.http, resource.c_str());
         const bool answered = answer != nullptr;
         job.cups->ippDelete(answer);
@@ -115,6 +158,7 @@ PrinterFailure CupsPrinter::finishJob() {
     if (answered && status == IPP_STATUS_ERROR_NOT_FOUND) {
         // Gone between the question and the end of its document.
         JobFate fate = JobFate::lost;
+        job.ended = false;
         if (PrinterFailure failure = resume(job, fate); failure != F::none) return failure;
         answered = asked(job, finish);
         if (job.timedOut) return F::timeout;
@@ -125,18 +169,24 @@ PrinterFailure CupsPrinter::finishJob() {
     return F::none;
 }
 
-PrinterFailure CupsPrinter::release() {
+PrinterFailure CupsPrinter::release() { return releaseJob(false); }
+
+PrinterFailure CupsPrinter::releaseJob(bool endLine) {
     if (!job_) return F::none;
     beginWaits();
-    if (job_->slowNotice == nullptr) {
+    // A release that an ending signal cut short starts again at the end of the run.
+    if (job_->slowNotice == nullptr || job_->cutShort) {
         job_->slowNotice = &slowNotice_;
         job_->releaseStarted = MonotonicClock::now();
     }
-    PrinterFailure failure = finishJob();
-    const bool cutShort = job_->cutShort && failure == job_->failure;
-    // A wait that was given up (the connection shut down by a signal, for one) is the spooler
-    // not answering in time.
-    if (failure != F::none && interrupt_ != nullptr && *interrupt_ != 0) failure = F::timeout;
+    PrinterFailure failure = finishJob(endLine);
+    if (failure != F::none && job_->interrupted()) {
+        // An ending signal cut the release short: the job stays as it stands, for the end of the
+        // run to finish, where no signal cuts the waits.
+        job_->cutShort = true;
+        endWaits();
+        return F::timeout;
+    }
     if (failure != F::none && failure != F::cancelled) {
         // The job does not hold its bytes: the next one takes them. A job that the spooler
         // still keeps waiting for its document is cancelled then, so no line prints twice.
@@ -149,9 +199,6 @@ PrinterFailure CupsPrinter::release() {
             unansweredQueue_ = job_->queue;
             unansweredSince_ = job_->unansweredSince;
         }
-        // What an interruption cut short is no failure of the printer: the bytes the job held
-        // go into the next one, at the end of the run at the latest.
-        if (cutShort) failure = F::none;
     }
     job_.reset();
     endWaits();
@@ -160,7 +207,10 @@ PrinterFailure CupsPrinter::release() {
 
 PrinterFailure CupsPrinter::finishRun() {
     finished_ = true;
-    PrinterFailure failure = release();
+    // A job still open now is that of a print command cut short (by an ending signal, say): a
+    // line it left unfinished is ended, so that the printed lines stay whole and the next job
+    // starts at column 0 as every job does.
+    PrinterFailure failure = releaseJob(true);
     if (failure == F::none && !kept_.empty()) {
         finishing_ = true;
         failure = send("");
@@ -198,8 +248,8 @@ namespace {
 
 std::size_t linesOf(const std::string& bytes) {
     std::size_t lines = 0;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-         at = bytes.find("\r\n", at + 2)) {
+    for (std::size_t at = bytes.find(kLineEnd); at != std::string::npos;
+         at = bytes.find(kLineEnd, at + kLineEnd.size())) {
         ++lines;
     }
     return lines;

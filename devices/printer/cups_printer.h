@@ -23,10 +23,14 @@ struct PrintJob;
 class CupsPrinter {
 public:
     // `interrupt`, when given, ends any wait for the spooler once it is set during the wait; a
-    // send or release that it ends fails as a timeout. Each send and release clears it first,
-    // so that only what happens during it counts. `cut`, when given, is kept holding the
-    // descriptor of the connection being waited on (-1 between the calls), for a signal handler
-    // to shut it down: a wait inside libcups that restarts after a signal then ends at once too.
+    // send or release that it ends fails as a timeout, and leaves the job as it stands for the
+    // next release to finish (at the end of the run, where nothing sets it). Each send and
+    // release clears it first, so that only what happens during it counts. Two things it never
+    // cuts short: the request that makes a job, whose answer alone names the job, and the
+    // document's bytes, which wait for nothing. `cut`, when given, is kept holding the
+    // descriptor of the connection being waited on (-1 between the calls and while a document
+    // streams), for a signal handler to shut it down: a wait inside libcups that restarts after
+    // a signal then ends at once too.
     explicit CupsPrinter(int* interrupt = nullptr, int* cut = nullptr);
     CupsPrinter(const CupsPrinter&) = delete;
     CupsPrinter& operator=(const CupsPrinter&) = delete;
@@ -40,8 +44,9 @@ public:
     // job could not be finished; its bytes are then kept for the next job, unless it was
     // cancelled on purpose. Harmless when nothing was sent or when called twice.
     PrinterFailure release();
-    // The end of the run: release(), then bytes still kept from a lost job go into a job of
-    // their own. Returns the first failure. Nothing should be sent after it.
+    // The end of the run: release(), the last line of a job still open ended first, then bytes
+    // still kept from a lost job go into a job of their own. Returns the first failure. Nothing
+    // should be sent after it.
     PrinterFailure finishRun();
     // The printed lines that no job holds (their job was lost and no new one could be made).
     std::size_t linesNotPrinted() const;
@@ -54,7 +59,8 @@ public:
 private:
     void beginWaits();
     void endWaits();
-    PrinterFailure finishJob();
+    PrinterFailure releaseJob(bool endLine);
+    PrinterFailure finishJob(bool endLine);
 
     std::unique_ptr<PrintJob> job_;    // null until the first byte is sent, and again after release
     std::string kept_;                 // the bytes of a lost job that no new job holds yet

@@ -31,7 +31,7 @@ int noteSilence(http_t*, void* data) {
         if (*job.slowNotice) (*job.slowNotice)();
         job.slowNotice = nullptr;
     }
-    if ((job.interrupt == nullptr || *job.interrupt == 0) && now < job.request.deadline &&
+    if ((!job.interrupted() || job.answerAwaited) && now < job.request.deadline &&
         !job.request.passed) {
         return 1;  // wait on
     }
@@ -158,6 +158,29 @@ PrinterFailure findDestination(PrintJob& job) {
     return conditionFailure(state, reasons, accepting);
 }
 
+// Something to read on the document's connection (an early answer, or the end of the connection
+// after the spooler's idle timeout or its crash) means that this stream can take no more: the
+// spooler says nothing while a document streams in. A job whose document has not started takes
+// nothing either.
+bool streamBroken(const PrintJob& job) {
+    if (job.http == nullptr || !job.streaming) return true;
+    char byte = 0;
+    if (recv(job.cups->httpGetFd(job.http), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) return true;
+    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
+}  // namespace
+
+// The job's own connection, made anew.
+PrinterFailure connect(PrintJob& job) {
+    job.disconnect();
+    job.timedOut = false;
+    PrinterFailure failure = F::none;
+    job.http = open(job, failure);
+    job.watch(job.http);
+    return failure;
+}
+
 // Asks the spooler, on a connection of its own, what became of the job. Fails only when the
 // spooler cannot be asked.
 PrinterFailure askFate(PrintJob& job, JobFate& fate) {
@@ -199,35 +222,15 @@ PrinterFailure askFate(PrintJob& job, JobFate& fate) {
         return failureForIpp(status);
     } else if (state == IPP_JSTATE_CANCELED) {
         fate = JobFate::cancelled;
+    } else if (state == IPP_JSTATE_COMPLETED && job.ended) {
+        fate = JobFate::printed;
     } else if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_COMPLETED) {
-        // Our document was never finished, so a job that ended did not print it.
+        // A job that ended before the end of our document did not print it.
         fate = JobFate::lost;
     } else {
         fate = JobFate::waiting;
     }
     return F::none;
-}
-
-// Something to read on the document's connection (an early answer, or the end of the connection
-// after the spooler's idle timeout or its crash) means that this stream can take no more: the
-// spooler says nothing while a document streams in.
-bool streamBroken(const PrintJob& job) {
-    if (job.http == nullptr) return true;
-    char byte = 0;
-    if (recv(job.cups->httpGetFd(job.http), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) return true;
-    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-}
-
-}  // namespace
-
-// The job's own connection, made anew.
-PrinterFailure connect(PrintJob& job) {
-    job.disconnect();
-    job.timedOut = false;
-    PrinterFailure failure = F::none;
-    job.http = open(job, failure);
-    job.watch(job.http);
-    return failure;
 }
 
 // Hands bytes to the spooler at once, not only into the connection's buffer, so that they are
@@ -251,17 +254,26 @@ PrinterFailure create(PrintJob& job) {
     const CupsApi& cups = *job.cups;
     job.id = 0;
     if (PrinterFailure failure = findDestination(job); failure != F::none) return failure;
+    // A job made by a request whose answer was given up would be unknown to the program and wait
+    // in the queue for ever: once an ending signal has come no job is asked for, and the answer
+    // to the request is waited for whatever comes meanwhile.
     const std::time_t askedAt = std::time(nullptr);
-    job.id = asked(
-        job, [&] { return cups.cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr); });
+    {
+        const AnswerAwaited awaited(job);
+        if (job.interrupted()) return F::timeout;
+        job.id = asked(job, [&] {
+            return cups.cupsCreateJob(job.http, job.queue.c_str(), kJobTitle, 0, nullptr);
+        });
+    }
     if (job.id == 0) {
-        // A request cut short (a signal, or a wait given up) may have made the job all the same,
-        // without the answer that names it.
-        if (job.timedOut || (job.interrupt != nullptr && *job.interrupt != 0)) {
-            job.unansweredSince = askedAt;
-        }
+        // A request whose deadline passed may have made the job all the same, without the answer
+        // that names it.
+        if (job.timedOut) job.unansweredSince = askedAt;
         return job.ippFailure();
     }
+    // An ending signal that came meanwhile ends the call before the document starts: the job is
+    // known, and its release finishes or cancels it.
+    if (job.interrupted()) return F::timeout;
     const http_status_t status = asked(job, [&] {
         return cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle,
                                       CUPS_FORMAT_TEXT, 1);
@@ -279,6 +291,8 @@ PrinterFailure create(PrintJob& job) {
         }
         return failure;
     }
+    job.streaming = true;
+    job.watch(job.http);
     return write(job, job.sent);
 }
 
@@ -321,6 +335,8 @@ PrinterFailure resume(PrintJob& job, JobFate fate) {
                 return cups.cupsStartDocument(job.http, job.queue.c_str(), job.id, kJobTitle,
                                               CUPS_FORMAT_TEXT, 1);
             }) == HTTP_STATUS_CONTINUE) {
+            job.streaming = true;
+            job.watch(job.http);
             return write(job, job.sent);
         }
         if (PrinterFailure failure = connect(job); failure != F::none) return failure;

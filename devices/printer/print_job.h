@@ -25,6 +25,7 @@ inline const char* const kJobTitle = "versimacchinatore";
 // What became of a job the spooler was given.
 enum class JobFate {
     waiting,    // it is still there, waiting for its document or printing
+    printed,    // it ended after the whole of our document had gone out
     lost,       // the spooler no longer knows it, aborted it, or ended it without our document
     cancelled,  // someone cancelled it
 };
@@ -35,12 +36,17 @@ struct PrintJob {
     http_t* http = nullptr;  // the connection the document streams over
     std::string queue;       // the destination's name
     int id = 0;              // the spooler's job id, 0 until the job exists
+    bool streaming = false;  // its document is open on `http`, taking bytes
+    bool ended = false;      // the whole document has gone out; the spooler's answer is to come
+    bool answerAwaited = false;  // the request under way is waited for even after an ending
+                                 // signal, within its deadline (AnswerAwaited)
     bool timedOut = false;   // the spooler let a wait run out, or it was interrupted, since
                              // the last connect
     std::string sent;        // every byte of the job so far, to send again if the stream breaks
     PrinterFailure failure =
         PrinterFailure::none;  // the first failure; the job takes nothing more after it
-    bool cutShort = false;     // the failure came of an interruption, not of the spooler
+    bool cutShort = false;     // the failure came of an interruption, not of the spooler: the
+                               // release finishes the job as it stands
     int* interrupt;            // set from outside to end the waits; null when nothing does
     int* cut;  // where the descriptor of the connection waited on is kept; may be null
     const std::function<void()>* slowNotice = nullptr;  // while releasing: said after a second
@@ -55,9 +61,12 @@ struct PrintJob {
     PrintJob& operator=(const PrintJob&) = delete;
     ~PrintJob() { disconnect(); }
 
+    // The connection being waited on: the request's deadline cuts it, and so does an ending
+    // signal, but for the connection of an open document, which no wait holds up (a document cut
+    // off is printed as far as it came by some spoolers, and then could not be sent again).
     void watch(http_t* connection) {
         const int descriptor = connection != nullptr ? cups->httpGetFd(connection) : -1;
-        if (cut != nullptr) *cut = descriptor;
+        if (cut != nullptr) *cut = connection == http && streaming ? -1 : descriptor;
         request.descriptor = descriptor;
     }
     void disconnect() {
@@ -66,7 +75,10 @@ struct PrintJob {
         request.descriptor = -1;
         if (http != nullptr) cups->httpClose(http);
         http = nullptr;
+        streaming = false;
     }
+    // Whether an ending signal has come since the send or release began.
+    bool interrupted() const { return interrupt != nullptr && *interrupt != 0; }
 
     // The failure of an IPP request on this connection.
     PrinterFailure ippFailure() const {
@@ -77,6 +89,27 @@ struct PrintJob {
         return status == HTTP_STATUS_ERROR ? failureForIpp(cups->cupsLastError())
                                            : failureForHttp(status);
     }
+};
+
+// While it lives, an ending signal neither cuts the job's connection nor ends the wait for the
+// spooler's answer, whose deadline still holds: for the request that makes a job, which only its
+// answer names (a job made unseen would wait in the queue for ever).
+class AnswerAwaited {
+public:
+    explicit AnswerAwaited(PrintJob& job) : job_(job) {
+        if (job_.cut != nullptr) *job_.cut = -1;
+        job_.answerAwaited = true;
+    }
+    AnswerAwaited(const AnswerAwaited&) = delete;
+    AnswerAwaited& operator=(const AnswerAwaited&) = delete;
+    // The library may have made the connection again meanwhile, on another descriptor.
+    ~AnswerAwaited() {
+        job_.answerAwaited = false;
+        job_.watch(job_.http);
+    }
+
+private:
+    PrintJob& job_;
 };
 
 // Makes one request to the spooler, `call`, within its deadline: a request whose deadline passed
@@ -102,8 +135,13 @@ PrinterFailure connect(PrintJob& job);
 PrinterFailure write(PrintJob& job, std::string_view bytes);
 
 // A new job on the default destination, connected already, which is sent every byte the job
-// holds so far.
+// holds so far. An ending signal that has come before the job is asked for makes none; one that
+// comes while it is made ends the call once the job is known, before its document starts.
 PrinterFailure create(PrintJob& job);
+
+// Asks the spooler, on a connection of its own, what became of the job. Fails only when the
+// spooler cannot be asked.
+PrinterFailure askFate(PrintJob& job, JobFate& fate);
 
 // Cancels the jobs that a request cut short may have made on the queue: this user's jobs of the
 // program's title made since that request that hold nothing yet. Only such a request's job
@@ -115,7 +153,8 @@ void cancelUnanswered(PrintJob& job, const std::string& queue, std::time_t since
 // keeps it waiting, otherwise into a new job. A job cancelled on purpose is not made again.
 PrinterFailure resume(PrintJob& job, JobFate fate);
 
-// Makes sure that the open job is still there to take bytes, and makes it again when it is not.
+// Makes sure that the open job is still there to take bytes, its document open, and makes it
+// again when it is not.
 PrinterFailure check(PrintJob& job, bool askAnyway);
 
 }  // namespace vm

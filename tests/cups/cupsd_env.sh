@@ -6,7 +6,7 @@
 #   cupsd_add_pdf_queue pdf         # queue of the PDF printer driver, writing into $CUPSD_DIR/pdf
 #   lpadmin -d capture              # make it the default destination
 #   ... print ...
-#   cupsd_wait_idle                 # every job has reached the backend
+#   cupsd_wait_idle [QUEUE]         # every job (of the queue) has reached the backend
 #   cupsd_stop                      # also done by the EXIT trap that cupsd_start sets
 #
 # To restart it with other settings and the same queues: cupsd_stop keep; CUPSD_TIMEOUT=2 cupsd_start
@@ -240,12 +240,13 @@ cupsd_job_count() {
   CUPS_SERVER=$CUPSD_SOCKET lpstat -W all -o | wc -l
 }
 
-# Waits until the scheduler holds no job that has not ended (at most 20 s).
+# Waits until the scheduler holds no job that has not ended (at most 20 s); with a queue's name,
+# no such job on that queue.
 cupsd_wait_idle() {
   local i
   for i in $(seq 1 200); do
-    [ -z "$(CUPS_SERVER=$CUPSD_SOCKET lpstat -o 2>/dev/null)" ] && return 0
+    [ -z "$(CUPS_SERVER=$CUPSD_SOCKET lpstat -o "$@" 2>/dev/null)" ] && return 0
     sleep 0.1
   done
-  cupsd_fail "jobs still waiting after 20 s: $(lpstat -o)"
+  cupsd_fail "jobs still waiting after 20 s: $(lpstat -o "$@")"
 }

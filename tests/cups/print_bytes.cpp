@@ -1,6 +1,7 @@
 // Test driver for the real printer: sends each named file's bytes through one CupsPrinter, one
 // send per file, as the print command sends a poem: a send that fails is followed by a release,
-// and the next file is sent all the same. Then it finishes the run. Prints one line per file,
+// and the next file is sent all the same. Then it releases the job, as the print command does at
+// its end, and finishes the run. Prints one line per file,
 // "taken" or the failure's name, then "finished: NAME" when finishing the run failed and
 // "not printed: N" when N printed lines reached no job; exits 1 when anything failed.
 //
@@ -96,7 +97,10 @@ int main(int argc, char** argv) {
             failed = true;
         }
     }
-    const vm::PrinterFailure finished = printer.finishRun();
+    vm::PrinterFailure finished = printer.release();
+    if (const vm::PrinterFailure run = printer.finishRun(); finished == vm::PrinterFailure::none) {
+        finished = run;
+    }
     if (finished != vm::PrinterFailure::none) {
         std::cout << "finished: " << vm::printerFailureName(finished) << "\n";
         failed = true;

@@ -26,9 +26,7 @@ PDF_FOLDER = os.path.join(os.environ["CUPSD_DIR"], "pdf")
 def print_poem(term, screen, bells):
     """Types S for the poem on screen and returns its lines as printed, without their indent."""
     lines = poem_problems(screen, first_poem=bells == 0)[1]
-    term.keys("S")
-    term.wait_bells(bells + 1)
-    wait_print(term)
+    print_and_wait(term)
     return poem_lines(screen, lines)
 
 

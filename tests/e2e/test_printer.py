@@ -70,10 +70,7 @@ class Run:
     def press_print(self, key="S", out=None):
         """Types the print key, then waits for its bell and its lines; with out, the queue's
         device, until the job is printed there, while the program runs on."""
-        bells = self.term.bells()
-        self.term.keys(key)
-        self.term.wait_bells(bells + 1)
-        wait_print(self.term)
+        print_and_wait(self.term, key)
         self.printed += 1
         if out is not None:
             cups("cupsd_wait_idle")
@@ -222,8 +219,12 @@ else:
         refused("scheduler never answers", "mute", "Device timeout", mute=True),
         refused("user not allowed on the queue, then allowed", "denied", "Permission denied",
                 setup="lpadmin -p {q} -u deny:$(id -un)", later="lpadmin -p {q} -u allow:all", jobs=1),
+        # The queue is stopped once the first copy is on paper: a job stopped on its way to the
+        # device is started again from its beginning when the queue is started, which prints
+        # its first lines twice whatever the program does.
         {"name": "queue stopped after a first print: the first copy kept, the second refused",
-         "queue": "kept", "steps": ["print", "cups cupsdisable {q}", "fail Device fault"],
+         "queue": "kept", "steps": ["print", "cups cupsd_wait_idle {q}", "cups cupsdisable {q}",
+                                    "fail Device fault"],
          "undo": "cupsenable {q}", "copies": 1, "jobs": 1},
         {"name": "queue deleted after a first print, then added again: the first copy kept",
          "queue": "deleted",

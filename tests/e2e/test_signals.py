@@ -6,10 +6,16 @@ poem. A crash signal leaves the terminal as it was found, and the program dies o
 
     test_signals.py PROGRAM REPLAY SLOW_READ  (countdown, composing, menu, fatal wait, loading,
                                                crashes)
-    with_cupsd.sh test_signals.py PROGRAM REPLAY printing
+    with_cupsd.sh test_signals.py PROGRAM REPLAY printing SIGNAL_AT
+
+In the printing cases the signal also comes at each step of the print command's talk with the
+scheduler, from the program itself (the preloaded SIGNAL_AT, tests/faults/signal_at.cpp), and
+while the scheduler is slow to make the job: a job made is always finished or cancelled, and no
+line is printed twice.
 """
 
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -25,6 +31,8 @@ program, replay = main_args()
 printing = len(sys.argv) > 3 and sys.argv[3] == "printing"
 # The module that slows the reading of a file (tests/faults/slow_read.cpp).
 slow_read = None if printing or len(sys.argv) < 4 else os.path.abspath(sys.argv[3])
+# The module that sends the signal at a step of the print command (tests/faults/signal_at.cpp).
+signal_at = os.path.abspath(sys.argv[4]) if printing and len(sys.argv) > 4 else None
 
 SIGNALS = [("Ctrl-C", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)]
 # Standard error at the end, while the spooler keeps the job from being finished, and after.
@@ -80,10 +88,7 @@ def case_signal(case, folder):
             screen = wait_poem(term, 20)
             lines = poem_problems(screen)[1]
             if state == "after print":
-                bells = term.bells()
-                term.keys("S")
-                term.wait_bells(bells + 1)
-                wait_print(term)
+                print_and_wait(term)
             elif state == "printing":
                 term.keys("S")  # the signal comes while the lines go out, or right after
         shown = term.screen()
@@ -105,13 +110,65 @@ def case_signal(case, folder):
             problems += screen_left_problems(term, shown, unstable={"countdown": (9,), "menu": (1,),
                                                                      "after print": (1,), "printing": (1,)}.get(state, ()))
         if out is not None:
-            cups("cupsd_wait_idle")
+            cups(f"cupsd_wait_idle {queue}")
             got = printed_lines(printed(out))
             want = expected_print(screen, lines)
             # A signal in the middle of the print command ends it at once: what was sent up to
             # then is printed, nothing else. After the command, all of it.
-            if got != want[:len(got)] or (state == "after print" and got != want):
+            if not printed_beginning(got, want) or (state == "after print" and got != want):
                 problems.append(f"printed {got}, expected {want if state == 'after print' else 'a beginning of it'}")
+    return problems
+
+
+def printed_beginning(got, want):
+    """Whether the printed lines are the print command's first ones: each whole, but the last,
+    which may be a line's indent alone (the signal came between the indent and the text, and the
+    job's end ended the line)."""
+    if not got:
+        return True
+    return got[:-1] == want[:len(got) - 1] and len(got) <= len(want) and got[-1] in (want[len(got) - 1], "")
+
+
+# The steps at which the program sends itself SIGTERM (tests/faults/signal_at.cpp), and the lines
+# printed then: the steps before the document print nothing; a chunk of the document that the
+# signal comes before still goes whole, and the job is finished with it; an indent then has its
+# line ended. The chunks are the first line's (a line of one space, then the first poem line's
+# indent and its text), which every poem has: a poem may be a single line.
+SIGNAL_STEPS = [
+    ("before the request that makes the job", "create", lambda want: []),
+    ("while the answer that names the job is awaited", "created", lambda want: []),
+    ("before the request that starts the document", "document", lambda want: []),
+    ("before the document's first line", "chunk:1", lambda want: want[:1]),
+    ("between a line's indent and its text", "chunk:2", lambda want: want[:1] + [""]),
+    ("before a line's text", "chunk:3", lambda want: want[:2]),
+    ("before the document's end", "end", lambda want: want),
+    ("while the answer to the whole document is awaited", "answer", lambda want: want),
+]
+
+
+def case_signal_at_step(case, folder):
+    """SIGTERM at one step of the print command, exactly: the program ends with 143 at once, what
+    was sent up to then is printed once, and the scheduler keeps no job of it waiting."""
+    queue = "q" + case["queue"]
+    out = add_queue(queue)
+    env = {"LPDEST": queue, "CUPS_SERVER": os.environ["CUPS_SERVER"], "LD_PRELOAD": signal_at,
+           "VM_SIGNAL_AT": case["step"], "ASAN_OPTIONS": "verify_asan_link_order=0"}
+    problems = []
+    with on_first_poem(program, folder, "step", env=env) as (term, screen):
+        lines = poem_problems(screen)[1]
+        term.keys("S")
+        status = term.wait_exit(5)
+        if status != 128 + signal.SIGTERM:
+            problems.append(f"exit status {status}, expected {128 + signal.SIGTERM}")
+    try:
+        cups(f"cupsd_wait_idle {queue}")
+    except AssertionError as error:
+        problems.append(f"a job was left waiting: {error}")
+        cups(f"cancel -a {queue}")
+    got = printed_lines(printed(out))
+    want = case["printed"](expected_print(screen, lines))
+    if got != want:
+        problems.append(f"printed {got}, expected {want}")
     return problems
 
 
@@ -178,7 +235,35 @@ def case_signal_while_loading(case, folder):
     return problems
 
 
-class StallingProxy:
+class Relay:
+    """A go-between on a local TCP port for the print scheduler's socket: each connection the
+    program makes is joined to one of its own to the scheduler and handed to `relay(client,
+    upstream)`, which starts the threads that carry the bytes; close ends them all."""
+
+    def __init__(self, target):
+        self.target = target
+        self.closing = threading.Event()
+        self.sockets = []
+        self.server = Server(self.join)
+        self.port = self.server.port
+
+    def join(self, client):
+        upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        upstream.connect(self.target)
+        self.sockets += [client, upstream]
+        self.relay(client, upstream)
+
+    def close(self):
+        self.closing.set()
+        self.server.close()
+        for s in self.sockets:
+            try:
+                s.close()
+            except OSError:
+                pass
+
+
+class StallingProxy(Relay):
     """A go-between on a local TCP port for the print scheduler's socket, which passes every byte
     on until it is told to stall, or, with at_document_end, until the client sends the end of a
     chunked document (which it keeps): from then on it passes nothing, and keeps the connections
@@ -188,36 +273,18 @@ class StallingProxy:
     DOCUMENT_END = b"\r\n0\r\n\r\n"
 
     def __init__(self, target, at_document_end=False):
-        self.target = target
         self.at_document_end = at_document_end
         self.stalled = threading.Event()
-        self.closing = threading.Event()
         self.swallowed = 0
         self.lock = threading.Lock()
-        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.server.bind(("127.0.0.1", 0))
-        self.server.listen(16)
-        self.server.settimeout(0.2)
-        self.port = self.server.getsockname()[1]
-        self.sockets = []
         self.clients = []
         self.tails = {}  # the last bytes each client sent
-        threading.Thread(target=self.accept, daemon=True).start()
+        super().__init__(target)
 
-    def accept(self):
-        while not self.closing.is_set():
-            try:
-                client, _ = self.server.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            upstream.connect(self.target)
-            self.sockets += [client, upstream]
-            self.clients.append(client)
-            for a, b in ((client, upstream), (upstream, client)):
-                threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
+    def relay(self, client, upstream):
+        self.clients.append(client)
+        for a, b in ((client, upstream), (upstream, client)):
+            threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
 
     def pump(self, source, sink):
         source.settimeout(0.1)
@@ -246,14 +313,6 @@ class StallingProxy:
                 sink.sendall(data)
             except OSError:
                 return
-
-    def close(self):
-        self.closing.set()
-        for s in self.sockets + [self.server]:
-            try:
-                s.close()
-            except OSError:
-                pass
 
 
 def case_stalled_spooler(case, folder):
@@ -325,6 +384,125 @@ def case_stalled_spooler(case, folder):
     return problems
 
 
+class CreationHeld(Relay):
+    """A go-between on a local TCP port for the scheduler's socket that passes every byte both
+    ways, but for the body of the program's request that makes a job: that is held back, from its
+    first byte, until `release` is set (`held` is set once it holds it), like a scheduler slow to
+    make the job. What is held goes on to the scheduler even when the program has gone meanwhile,
+    and `made` is set once the scheduler has answered it."""
+
+    # The end of a request's head, then the first bytes of an IPP request body (version 1.x or
+    # 2.x) whose operation is Create-Job.
+    CREATE_JOB = re.compile(rb"\r\n\r\n[\x01\x02]\x00\x00\x05")
+
+    def __init__(self, target):
+        self.held = threading.Event()
+        self.release = threading.Event()
+        self.made = threading.Event()
+        super().__init__(target)
+
+    def relay(self, client, upstream):
+        holding = threading.Event()  # this connection's creation is the one held
+        threading.Thread(target=self.requests, args=(client, upstream, holding), daemon=True).start()
+        threading.Thread(target=self.answers, args=(upstream, client, holding), daemon=True).start()
+
+    def requests(self, client, upstream, holding):
+        client.settimeout(0.1)
+        tail = b""
+        kept = b""
+        while not self.closing.is_set():
+            ended = False
+            try:
+                data = client.recv(65536)
+                ended = not data
+            except socket.timeout:
+                data = b""
+            except OSError:
+                data, ended = b"", True
+            if data and not self.held.is_set():
+                found = self.CREATE_JOB.search(tail + data)
+                if found:
+                    start = max(0, found.start() + 4 - len(tail))
+                    upstream.sendall(data[:start])
+                    data = data[start:]
+                    holding.set()
+                    self.held.set()
+                tail = (tail + data)[-8:]
+            if holding.is_set() and not self.release.is_set():
+                kept += data
+                if not ended:
+                    continue
+                # The program has gone: what is held goes on once released, then the end.
+                self.release.wait()
+            try:
+                if kept or data:
+                    upstream.sendall(kept + data)
+                    kept = b""
+                if ended:
+                    upstream.shutdown(socket.SHUT_WR)
+                    return
+            except OSError:
+                return
+
+    def answers(self, upstream, client, holding):
+        while not self.closing.is_set():
+            try:
+                data = upstream.recv(65536)
+            except OSError:
+                return
+            if not data:
+                client.close()
+                return
+            if holding.is_set() and self.release.is_set():
+                self.made.set()
+            try:
+                client.sendall(data)
+            except OSError:
+                pass
+
+    def close(self):
+        self.release.set()
+        super().close()
+
+
+def case_signal_while_job_made(case, folder):
+    """SIGTERM while the scheduler is slow to make the job the print command asked for: the
+    program waits for the answer that names the job, within the request's deadline, so that it
+    knows the job and cancels it, as none of the poem was sent; a job unknown to it would wait in
+    the queue for ever. The scheduler makes the job a second after the signal, or at once when
+    the program has ended."""
+    queue = "q" + case["queue"]
+    out = add_queue(queue)
+    proxy = CreationHeld(os.environ["CUPS_SERVER"])
+    env = {"LPDEST": queue, "CUPS_SERVER": f"127.0.0.1:{proxy.port}"}
+    problems = []
+    try:
+        with on_first_poem(program, folder, "made", env=env) as (term, _):
+            term.keys("S")
+            if not proxy.held.wait(10):
+                return ["the print command never asked for a job"]
+            term.kill(signal.SIGTERM)
+            late = threading.Timer(1.0, proxy.release.set)
+            late.start()
+            status = term.wait_exit(5)
+            proxy.release.set()
+            late.cancel()
+            if status != 128 + signal.SIGTERM:
+                problems.append(f"exit status {status}, expected {128 + signal.SIGTERM}")
+        if not proxy.made.wait(10):
+            return problems + ["the scheduler never answered the request that makes the job"]
+        try:
+            cups(f"cupsd_wait_idle {queue}")
+        except AssertionError as error:
+            problems.append(f"a job was left waiting: {error}")
+        if printed(out):
+            problems.append(f"printed {printed(out)!r}, expected nothing")
+    finally:
+        proxy.close()
+        cups(f"cancel -a {queue}")
+    return problems
+
+
 def case_signal_output_stopped(case, folder):
     """The terminal takes no more output (it is stopped, as by the terminal's own Ctrl-S): the
     end cannot drain it, and the first signal still ends the program, its mode put back."""
@@ -370,6 +548,11 @@ if printing:
     for stall in ("print command", "job's end", "end"):
         CASES.append({"name": f"stalled spooler during the {stall}", "run": case_stalled_spooler,
                       "stall": stall, "queue": stall.replace(" ", "").replace("'", "")})
+    for index, (name, step, printed_then) in enumerate(SIGNAL_STEPS):
+        CASES.append({"name": f"SIGTERM {name}", "run": case_signal_at_step, "step": step,
+                      "printed": printed_then, "queue": f"step{index}"})
+    CASES.append({"name": "SIGTERM while the scheduler is slow to make the job", "queue": "slowmade",
+                  "run": case_signal_while_job_made})
 else:
     STATES = ["countdown", "composing", "menu", "fatal wait"]  # "composing": see case_signal
     for name, sig in SIGNALS:

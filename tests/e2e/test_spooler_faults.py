@@ -31,39 +31,6 @@ NOT_REACHED = "righe non sono arrivate alla stampante"
 REQUEST_DEADLINE = 10  # seconds
 
 
-class Server:
-    """A TCP server on a loopback port of its own, each connection handled by `serve(connection)` in
-    a thread, until close."""
-
-    def __init__(self, serve, address="127.0.0.1", port=0, kind=socket.SOCK_STREAM):
-        self.closing = threading.Event()
-        self.sock = socket.socket(socket.AF_INET, kind)
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind((address, port))
-        self.port = self.sock.getsockname()[1]
-        self.sock.settimeout(0.1)
-        self.serve = serve
-        if kind == socket.SOCK_STREAM:
-            self.sock.listen(16)
-            threading.Thread(target=self.accept, daemon=True).start()
-        else:
-            threading.Thread(target=self.serve, args=(self.sock,), daemon=True).start()
-
-    def accept(self):
-        while not self.closing.is_set():
-            try:
-                connection, _ = self.sock.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            threading.Thread(target=self.serve, args=(connection,), daemon=True).start()
-
-    def close(self):
-        self.closing.set()
-        self.sock.close()
-
-
 def trickle(server):
     """Reads a request's head, then answers one byte every 80 ms, for ever: a header line that
     never ends."""
@@ -177,10 +144,7 @@ def case_killed_after_print(case, folder):
     out, run = printing_run(folder, "killed", "q" + case["queue"], argv=argv)
     with run as (term, poem):
         lines = poem_problems(poem)[1]
-        bells = term.bells()
-        term.keys("S")
-        term.wait_bells(bells + 1)
-        wait_print(term)
+        print_and_wait(term)
         term.kill(case["signal"])
         term.wait_exit(10)
     cups("cupsd_wait_idle")
@@ -195,10 +159,7 @@ def case_broken_pipe_after_print(case, folder):
     out, run = printing_run(folder, "pipe", "qpipe")
     with run as (term, poem):
         lines = poem_problems(poem)[1]
-        bells = term.bells()
-        term.keys("S")
-        term.wait_bells(bells + 1)
-        wait_print(term)
+        print_and_wait(term)
         term.kill(signal.SIGPIPE)
         try:
             status = term.wait_exit(5)
@@ -255,11 +216,19 @@ def in_own_mounts(resolv):
             nsswitch, program]
 
 
+def name_server_address(index):
+    """A loopback address for the name server of the case with this index, of this run alone:
+    made of the test's process id, so that the suites of two clones running side by side never
+    share one (the name server's port is always 53)."""
+    pid = os.getpid()
+    return f"127.{53 + 2 * ((pid >> 16) & 63) + index}.{(pid >> 8) & 255}.{pid & 255}"
+
+
 def case_unanswered_lookup(case, folder):
     """The spooler's name is looked up on a name server that never answers: S gives up within its
     deadline; or Ctrl-C during the lookup ends the program at once."""
     # A name server of the case's own: two on one address and port would share its questions.
-    address = case["name_server"]
+    address = name_server_address(case["name_server"])
     try:
         asked = threading.Event()
         name_server = Server(silent(asked), address=address, port=53, kind=socket.SOCK_DGRAM)
@@ -352,9 +321,9 @@ CASES = [
     {"name": "SIGPIPE after a print ends the program", "run": case_broken_pipe_after_print},
     {"name": "a spooler that answers a byte every 80 ms", "run": case_slow_spooler},
     {"name": "a spooler name whose lookup is never answered", "run": case_unanswered_lookup, "end": "notice",
-     "name_server": "127.53.0.7"},
+     "name_server": 0},
     {"name": "Ctrl-C during a lookup that is never answered", "run": case_unanswered_lookup, "end": "ctrl-c",
-     "name_server": "127.53.0.8"},
+     "name_server": 1},
 ]
 
 # The run that kills the scheduler comes last, alone.

@@ -16,10 +16,12 @@ import select
 import shlex
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -777,6 +779,41 @@ def menu_on_pty(master):
     return None
 
 
+# --- Servers on the loopback ----------------------------------------------------------------------
+
+class Server:
+    """A TCP server on a loopback port of its own, each connection handled by `serve(connection)` in
+    a thread, until close."""
+
+    def __init__(self, serve, address="127.0.0.1", port=0, kind=socket.SOCK_STREAM):
+        self.closing = threading.Event()
+        self.sock = socket.socket(socket.AF_INET, kind)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind((address, port))
+        self.port = self.sock.getsockname()[1]
+        self.sock.settimeout(0.1)
+        self.serve = serve
+        if kind == socket.SOCK_STREAM:
+            self.sock.listen(16)
+            threading.Thread(target=self.accept, daemon=True).start()
+        else:
+            threading.Thread(target=self.serve, args=(self.sock,), daemon=True).start()
+
+    def accept(self):
+        while not self.closing.is_set():
+            try:
+                connection, _ = self.sock.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(connection,), daemon=True).start()
+
+    def close(self):
+        self.closing.set()
+        self.sock.close()
+
+
 # --- Running cases ------------------------------------------------------------------------------
 
 class Failures:
@@ -1066,6 +1103,17 @@ def wait_print(term, timeout=20):
             return
         time.sleep(0.01)
     raise AssertionError(f"the print command was not over within {timeout} s; screen:\n{term.screen().dump()}")
+
+
+def print_and_wait(term, key="S", timeout=20):
+    """Types the print key, then waits for its bell, which says that the menu took it, and until
+    the print command is over (wait_print). Before the bell the menu's wait looks like the one
+    after the print, so a bell that never comes is a failure, not a print that was over at once."""
+    bells = term.bells()
+    term.keys(key)
+    if term.wait_bells(bells + 1, timeout) < bells + 1:
+        raise AssertionError(f"no bell within {timeout} s of the print key; screen:\n{term.screen().dump()}")
+    wait_print(term, timeout)
 
 
 def printed(path):

@@ -311,16 +311,28 @@ test("the page's policy runs no code but the page's own", async () => {
   await tab.close();
 });
 
+// Types P from inside the page the moment the confirmation is drawn, so that the key comes
+// within its second however late the test's own calls reach a loaded browser; the time it was
+// typed is kept in globalThis.typedAtConfirmation.
+const typeAtConfirmation = (tab) => tab.evaluateOnNewDocument((text) => {
+  new MutationObserver((records, observer) => {
+    if (![...document.querySelectorAll("#screen .row")].some((row) => row.textContent.includes(text))) return;
+    observer.disconnect();
+    globalThis.typedAtConfirmation = performance.now();
+    document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "p", bubbles: true }));
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+}, CONFIRMATION.trim());
+
 test("the professional mode's confirmation stays a second, and a key typed meanwhile waits for the menu", async () => {
-  const opened = await openAtTitle();
+  const opened = await openAtTitle(typeAtConfirmation);
   const { tab } = opened;
   await tab.keyboard.press("Enter");
-  await tab.waitForFunction((text) => [...document.querySelectorAll("#screen .row")]
-    .some((row) => row.textContent === text.padEnd(80)), WAIT, CONFIRMATION);
   // P, typed during the second, is the menu's first key: professional mode off again at once.
-  await tab.keyboard.press("p");
   await waitForMenu(tab, "P - Pro  ON ");
   const seen = await watched(tab);
+  const typed = await tab.evaluate(() => globalThis.typedAtConfirmation);
+  // Typed as the confirmation was drawn, and so before it was gone.
+  assert.ok(typed < seen.confirmationGone, `P typed at ${typed} ms, the confirmation gone at ${seen.confirmationGone} ms`);
   assert.ok(seen.confirmationGone - seen.confirmationShown >= 950,
     `the confirmation stayed ${seen.confirmationGone - seen.confirmationShown} ms`);
   assert.equal((await pageStatus(tab)).bells, 1);
