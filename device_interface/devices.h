@@ -24,8 +24,13 @@ struct Cell {
 // The whole screen, indexed [row - 1][column - 1].
 using Grid = std::array<std::array<Cell, kColumns>, kRows>;
 
+// The clock's reading at a time of day: the hundredths of a second since midnight.
+constexpr std::int32_t clockReading(int hour, int minute, int second, int hundredths) {
+    return ((hour * 60 + minute) * 60 + second) * 100 + hundredths;
+}
+
 // Hundredths of a second in a day: the clock's readings run from 0 to kHundredthsPerDay - 1.
-inline constexpr std::int32_t kHundredthsPerDay = 8'640'000;
+inline constexpr std::int32_t kHundredthsPerDay = clockReading(24, 0, 0, 0);
 
 // Why the printer did not take bytes. Each cause has one name, printerFailureName's, which is
 // the cause's name wherever it is written out (the print command's notice is its own text).

@@ -33,7 +33,7 @@ std::int32_t RealDevices::clockHundredths() {
     // A leap second (second 60) counts as the last hundredths of second 59.
     int second = std::min(local.tm_sec, 59);
     auto hundredths = static_cast<std::int32_t>(now.tv_nsec / 10'000'000);
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 + hundredths;
+    return clockReading(local.tm_hour, local.tm_min, second, hundredths);
 }
 
 void RealDevices::holdScreen(int milliseconds) { terminal_.holdScreen(milliseconds); }

@@ -40,7 +40,8 @@ std::optional<std::int32_t> parseClock(const std::string& text) {
     }
     const auto [h, m, s, c] = fields;
     if (h > 23 || m > 59 || s > 59 || c > 99) return std::nullopt;
-    return static_cast<std::int32_t>(((h * 60 + m) * 60 + s) * 100 + c);
+    return clockReading(static_cast<int>(h), static_cast<int>(m), static_cast<int>(s),
+                        static_cast<int>(c));
 }
 
 // A printer file must be a regular file, or not be there yet (the first byte printed creates it).

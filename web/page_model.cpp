@@ -153,7 +153,7 @@ constexpr PageTableText kPageTable = makePageTable();
 std::string pageTable() { return std::string(kPageTable.text, kPageTable.size); }
 
 std::int32_t clockOfLocalTime(int hour, int minute, int second, int millisecond) {
-    return ((hour * 60 + minute) * 60 + second) * 100 + millisecond / 10;
+    return clockReading(hour, minute, second, millisecond / 10);
 }
 
 void noteShown(Announcer& announcer, const Grid& grid) {
