@@ -28,18 +28,6 @@ constexpr Utf8Letter kAccented[] = {
     {"\u00ed", "I'"}, {"\u00f2", "O'"}, {"\u00f3", "O'"}, {"\u00f9", "U'"}, {"\u00fa", "U'"},
 };
 
-// The length of the whole UTF-8 sequence of two bytes or more that begins at i, or 0.
-std::size_t utf8SequenceAt(const std::string& text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0xC2 || lead > 0xF4) return 0;
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-    }
-    return length;
-}
-
 std::string hex(unsigned char byte) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", byte);
@@ -263,6 +251,17 @@ std::vector<Entry> entriesUpTo(const VocabFile& file,
 }
 
 }  // namespace
+
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0xC2 || lead > 0xF4) return 0;
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
 
 std::vector<Utf8Letter> utf8LettersOf(const std::string& text) {
     std::vector<Utf8Letter> letters;

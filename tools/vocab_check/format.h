@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/vocab_check/report.h"
@@ -37,6 +38,9 @@ struct Utf8Letter {
     const char* letter;   // the letter, in UTF-8
     const char* written;  // as the vocabulary writes it
 };
+// The length of the whole UTF-8 sequence of two bytes or more that begins at i, or 0: a lead
+// byte of C2 to F4 and its continuation bytes, all there.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i);
 // The accented letters of the text in UTF-8, each once, in the order they first stand.
 std::vector<Utf8Letter> utf8LettersOf(const std::string& text);
 // Whether the text holds a whole UTF-8 sequence of two bytes or more.

@@ -2,6 +2,7 @@
 #include "tools/vocab_check/lists.h"
 
 #include "charset/terminal_text.h"
+#include "tools/vocab_check/format.h"
 
 #include <fstream>
 #include <map>
@@ -14,35 +15,19 @@ namespace vm {
 
 namespace {
 
-// The length of the UTF-8 character at the start of the bytes when it is well formed and no
-// control character (U+00A0 and above), otherwise 0.
-std::size_t printableCharacterLength(std::string_view bytes) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = at(0);
-    // The range of the byte after the lead narrows where a wider one would let through an
-    // overlong form, a surrogate, a code past U+10FFFF or a C1 control (U+0080 to U+009F).
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead == 0xC2) {
-        length = 2;
-        low = 0xA0;
-    } else if (lead >= 0xC3 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0 || bytes.size() < length || at(1) < low || at(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if ((at(i) & 0xC0) != 0x80) return 0;
-    }
-    return length;
+// The length of the UTF-8 character that begins at i when it is well formed and no control
+// character (U+00A0 and above), otherwise 0. Beyond a whole sequence, the byte after the lead
+// must not make it an overlong form, a surrogate, a code past U+10FFFF or a C1 control (U+0080
+// to U+009F).
+std::size_t printableCharacterAt(std::string_view bytes, std::size_t i) {
+    const std::size_t length = utf8SequenceAt(bytes, i);
+    if (length == 0) return 0;
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const auto next = static_cast<unsigned char>(bytes[i + 1]);
+    const bool outside = (lead == 0xC2 && next < 0xA0) || (lead == 0xE0 && next < 0xA0) ||
+                         (lead == 0xED && next > 0x9F) || (lead == 0xF0 && next < 0x90) ||
+                         (lead == 0xF4 && next > 0x8F);
+    return outside ? 0 : length;
 }
 
 }  // namespace
@@ -50,9 +35,7 @@ std::size_t printableCharacterLength(std::string_view bytes) {
 std::string shownReason(std::string_view bytes) {
     std::string shown;
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = static_cast<unsigned char>(bytes[i]) < 0x80
-                                       ? 0
-                                       : printableCharacterLength(bytes.substr(i));
+        const std::size_t length = printableCharacterAt(bytes, i);
         if (length > 0) {
             shown += bytes.substr(i, length);
             i += length;
@@ -124,11 +107,10 @@ Lists readLists(const std::string& path, Report& report) {
         std::size_t tab = line.find('\t');
         std::istringstream fields(line.substr(0, tab));
         for (std::string w; fields >> w;) entry.words.push_back(w);
-        if (tab != std::string::npos)
-            entry.reason =
-                shownReason(line.substr(line.find_first_not_of('\t', tab) == std::string::npos
-                                            ? line.size()
-                                            : line.find_first_not_of('\t', tab)));
+        if (const std::size_t reason = line.find_first_not_of('\t', tab);
+            tab != std::string::npos && reason != std::string::npos) {
+            entry.reason = shownReason(std::string_view(line).substr(reason));
+        }
         if (entry.words.size() != kind->second) {
             report.checkFailed(
                 lists.label, number, "elenchi",
